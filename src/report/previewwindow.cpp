@@ -30,10 +30,13 @@ constexpr int PageWidth = -1; // zoom items that fit the page to the view
 constexpr int WholePage = -2;
 const int Percentages[] = {25, 50, 75, 100, 150, 200, 300, 400};
 
-// Where the last PDF of this run went; the user's documents before the first.
+// Where the last PDF of this run went; before the first, the user's documents, or home without them.
 QString &pdfFolder()
 {
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString folder = [] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
     return folder;
 }
 

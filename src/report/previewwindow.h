@@ -4,7 +4,7 @@
 // PgUp/PgDn and Ctrl+Home/Ctrl+End; "Trova" (Ctrl+F, then Enter or F3 for the next one) highlights the
 // next box holding the text, on this page or a later one, and starts again from the first page at the
 // end; "Stampa" (Ctrl+P) through the print dialog; "Salva PDF", which proposes the report's name in
-// the folder of the last PDF (the user's documents at first) and shows where it saved; "Chiudi" (Esc).
+// the folder of the last PDF (the user's documents, or home, at first) and shows where it saved; "Chiudi" (Esc).
 //
 // Only the page shown is drawn, once for each page and zoom.
 
