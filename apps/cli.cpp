@@ -467,17 +467,11 @@ int importaCommand(const QStringList &args, Console &io)
     importer::QuarterlyImport import(state);
     if (!import.stage(options.value(fileOption), layout == QLatin1String("2010") ? importer::Layout::Y2010 : importer::Layout::Initial))
         return SomeInvalid;
-    const importer::Staged staged = import.staged();
-    io.out << "testate lette: " << staged.headers << '\n'
-           << "tecnici letti: " << staged.technicians << '\n'
-           << "interventi letti: " << staged.interventions << '\n';
+    for (const QString &line : import.staged().counts())
+        io.out << line << '\n';
     const importer::Merged merged = import.merge();
-    io.out << "esercizi creati: " << merged.shops << '\n'
-           << "modelli di misuratore creati: " << merged.models << '\n'
-           << "tecnici creati: " << merged.technicians << '\n'
-           << "comuni creati: " << merged.municipalities << '\n'
-           << "interventi aggiunti: " << merged.added << '\n'
-           << "interventi già presenti: " << merged.skipped << '\n';
+    for (const QString &line : merged.counts())
+        io.out << line << '\n';
     return merged.done ? AllValid : SomeInvalid;
 }
 

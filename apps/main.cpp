@@ -1,5 +1,6 @@
 // Sigillo, the desktop program: Italian texts and standard buttons, the configuration file, one copy
-// per base directory, the templates of a first start, then the main window and the data module.
+// per base directory, the templates of a first start and the starter print layouts, then the main
+// window and the data module.
 
 #include "ground/config.h"
 #include "ground/instancelock.h"
@@ -9,9 +10,11 @@
 #include "data/catalogue.h"
 #include "data/engine/engineerror.h"
 #include "data/tdm.h"
+#include "register/stampe_misurazioni.h"
 #include "registries/scegli_comunew.h"
 #include "ui/application.h"
 #include "ui/messageboxpresenter.h"
+#include "ui/screenfit.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -27,12 +30,18 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sigillo"));
+    // Where each user's own settings (the grids' column widths) are kept.
+    QCoreApplication::setOrganizationName(QStringLiteral("Sigillo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.02.2021"));
 
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
+
+    // Every window opens within the screen, whatever size it was made.
+    ui::ScreenFitter screenFitter;
+    app.installEventFilter(&screenFitter);
 
     MessageBoxPresenter presenter;
     Messages::setPresenter(&presenter);
@@ -68,6 +77,11 @@ int main(int argc, char *argv[])
         Messages::error(error.message());
         return 1;
     }
+    // The register's print list starts with a copy of each built-in list; without them the program
+    // still works, and the user is told why the list is empty.
+    QString templatesProblem;
+    if (!verifications::ensureUserTemplates(&templatesProblem))
+        Messages::warning(templatesProblem);
 
     // The main window comes first: it completes the configuration file the data module relies on.
     TMainForm mainForm;

@@ -31,9 +31,9 @@ void TelencoutentiForm::buildListPage()
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(dm->dspwd);
     // A hash means nothing to the reader: the list shows that a password is there, not what it holds.
-    GridColumn password{QStringLiteral("Password"), QStringLiteral("Password"), 160};
+    GridColumn password{QStringLiteral("Password"), {}, 160};
     password.shownAs = [](const QString &text) { return passwords::isHash(text) ? QStringLiteral("********") : text; };
-    grid->setColumns({{QStringLiteral("Nome"), QStringLiteral("Nome"), 160}, password, {QStringLiteral("Livello"), QStringLiteral("Livello"), 0}});
+    grid->setColumns({{QStringLiteral("Nome"), {}, 160}, password, {QStringLiteral("Livello"), {}, 0}});
 
     QPushButton *newButton = command("SpeedButton1", QStringLiteral("Nuovo"), this, &TelencoutentiForm::SpeedButton1Click);
     QPushButton *editButton = command("SpeedButton2", QStringLiteral("Modifica"), this, &TelencoutentiForm::SpeedButton2Click);

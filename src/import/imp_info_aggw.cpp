@@ -57,7 +57,9 @@ Timp_info_aggForm::Timp_info_aggForm(QWidget *parent)
 
 void Timp_info_aggForm::SpeedButton1Click()
 {
-    if (ui::runWalk(m_progress, [](const Progress &progress) { importer::ImportaInfoAggiuntive(*dm, progress); }))
+    if (ui::runWalk(m_progress, [](const Progress &progress) {
+            return QStringList{QStringLiteral("interventi aggiornati: %1").arg(importer::ImportaInfoAggiuntive(*dm, progress))};
+        }))
         accept();
 }
 

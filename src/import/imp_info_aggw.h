@@ -1,8 +1,8 @@
 #pragma once
 // Timp_info_aggForm: "imp_info_aggForm", the additional-information import. "Inserisci" copies the
 // previous year's commercial data onto the working year's interventions on the same cash registers
-// (importer::ImportaInfoAggiuntive), with its progress on the bar, says "ESEGUITO" and closes; a
-// failure says "Impossibile eseguire" and leaves it open. "Annulla" closes without writing.
+// (importer::ImportaInfoAggiuntive), with its progress on the bar, says "ESEGUITO" with how many were
+// updated, and closes; a failure says "Impossibile eseguire" and leaves it open. "Annulla" closes without writing.
 
 #include <QDialog>
 

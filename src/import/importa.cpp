@@ -278,6 +278,22 @@ bool QuarterlyImport::stage(const QString &filePath, Layout layout, const Progre
     return true;
 }
 
+QStringList Staged::counts() const
+{
+    return {QStringLiteral("testate lette: %1").arg(headers), QStringLiteral("tecnici letti: %1").arg(technicians),
+            QStringLiteral("interventi letti: %1").arg(interventions)};
+}
+
+QStringList Merged::counts() const
+{
+    return {QStringLiteral("esercizi creati: %1").arg(shops),
+            QStringLiteral("modelli di misuratore creati: %1").arg(models),
+            QStringLiteral("tecnici creati: %1").arg(technicians),
+            QStringLiteral("comuni creati: %1").arg(municipalities),
+            QStringLiteral("interventi aggiunti: %1").arg(added),
+            QStringLiteral("interventi già presenti: %1").arg(skipped)};
+}
+
 Staged QuarterlyImport::staged() const
 {
     const auto count = [](const Table &table) { return table.isOpen() ? table.recordCount() : 0; };

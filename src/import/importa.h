@@ -26,6 +26,8 @@
 #include "ground/progress.h"
 #include "ground/state.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace engine {
@@ -43,6 +45,9 @@ struct Staged {
     int headers = 0;
     int technicians = 0;
     int interventions = 0;
+
+    // "testate lette: N" and the others, one count a line, as sigillo-cli importa prints them.
+    QStringList counts() const;
 };
 
 struct Merged {
@@ -53,6 +58,9 @@ struct Merged {
     int municipalities = 0;
     int added = 0;
     int skipped = 0; // already present in the working year
+
+    // "esercizi creati: N" and the others, one count a line, as sigillo-cli importa prints them.
+    QStringList counts() const;
 };
 
 class QuarterlyImport {

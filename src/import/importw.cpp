@@ -8,6 +8,7 @@
 #include "ground/state.h"
 #include "import/importa.h"
 #include "ui/dbgrid.h"
+#include "ui/fieldheadings.h"
 #include "ui/filedialogs.h"
 #include "ui/forms.h"
 #include "ui/radiogroup.h"
@@ -38,7 +39,7 @@ Timportform::Timportform(QWidget *parent)
     requireDataModule();
     setObjectName(QStringLiteral("importform"));
     setWindowTitle(QStringLiteral("importform"));
-    resize(1200, 800);
+    resize(1200, 700);
 
     // Made in the order Tab walks them.
     auto *top = new QFrame(this);
@@ -111,7 +112,7 @@ Timportform::Timportform(QWidget *parent)
 
 Timportform::~Timportform() = default;
 
-// Columns titled by their fields, each as wide as its title or its values, which the grid cannot
+// Columns under their fields' headings, each as wide as its heading or its values, which the grid cannot
 // measure before a file is staged; the longest ones are cut to a readable width.
 DBGrid *Timportform::grid(const char *objectName, engine::DataSource *source, const QStringList &fields)
 {
@@ -123,8 +124,9 @@ DBGrid *Timportform::grid(const char *objectName, engine::DataSource *source, co
     QList<GridColumn> columns;
     for (const QString &field : fields) {
         const int characters = std::min(schema.field(field)->size, 18);
-        columns.append({field, field,
-                        std::max(metrics.horizontalAdvance(field), metrics.horizontalAdvance(QString(characters, QLatin1Char('0')))) + 16});
+        columns.append({field, {},
+                        std::max(metrics.horizontalAdvance(ui::fieldHeading(field)),
+                                 metrics.horizontalAdvance(QString(characters, QLatin1Char('0')))) + 16});
     }
     grid->setColumns(columns);
     return grid;
@@ -154,15 +156,18 @@ void Timportform::SpeedButton4Click()
 void Timportform::SpeedButton1Click()
 {
     const importer::Layout layout = m_layout->itemIndex() == 0 ? importer::Layout::Initial : importer::Layout::Y2010;
-    if (m_import->stage(m_fileName->text() == NoFile ? QString() : m_fileName->text(), layout))
+    if (m_import->stage(m_fileName->text() == NoFile ? QString() : m_fileName->text(), layout)) {
+        m_staged = m_import->staged();
         m_importBar->setVisible(true);
+    }
 }
 
 void Timportform::SpeedButton3Click()
 {
-    if (!m_import->merge(ui::progressOn(m_progress)).done)
+    const importer::Merged merged = m_import->merge(ui::progressOn(m_progress));
+    if (!merged.done)
         return;
-    Messages::plain(QStringLiteral("File importato correttamente"));
+    Messages::plain(ui::withCounts(QStringLiteral("File importato correttamente"), m_staged.counts() + merged.counts()));
     // What was staged is merged and its tables closed.
     m_importBar->setVisible(false);
     m_progress->setValue(0);

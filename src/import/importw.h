@@ -3,8 +3,11 @@
 // its layout; "Visualizza" stages it (importer::QuarterlyImport) and shows the staged headers and
 // technicians, read-only, and the staged interventions, which can be corrected in place; "Importa"
 // merges the interventions into the registries and the working year's register, with its progress on
-// the bar beside it, and says "File importato correttamente". Closing the window closes the staging
+// the bar beside it, and says "File importato correttamente" with what was read and what was done.
+// Closing the window closes the staging
 // tables and reopens the data module, so that every shared cursor sees what the import added.
+
+#include "import/importa.h"
 
 #include <QDialog>
 
@@ -18,10 +21,6 @@ class RadioGroup;
 
 namespace engine {
 class DataSource;
-}
-
-namespace importer {
-class QuarterlyImport;
 }
 
 class Timportform : public QDialog {
@@ -49,6 +48,7 @@ private:
     void reopenData();
 
     std::unique_ptr<importer::QuarterlyImport> m_import;
+    importer::Staged m_staged; // what the last staging read
     bool m_shown = false;
     QLabel *m_fileName;
     RadioGroup *m_layout;

@@ -52,6 +52,28 @@ std::optional<QString> filterText(const Choices &choices, const Table &models, c
     return conditions.join(QStringLiteral(" and "));
 }
 
+QString filterCaption(const Choices &choices)
+{
+    // "2=Defiscalizzazione" reads "2 (Defiscalizzazione)".
+    const auto coded = [](const QString &item) {
+        const QString description = item.section(QLatin1Char('='), 1);
+        return description.isEmpty() ? item.left(1) : QStringLiteral("%1 (%2)").arg(item.left(1), description);
+    };
+    QStringList conditions;
+    if (!choices.type.isEmpty())
+        conditions << QStringLiteral("tipo intervento = ") + coded(choices.type);
+    if (!choices.outcome.isEmpty())
+        conditions << QStringLiteral("esito = ") + coded(choices.outcome);
+    if (!choices.municipality.isEmpty())
+        conditions << QStringLiteral("comune = ") + choices.municipality;
+    if (!choices.model.isEmpty())
+        conditions << QStringLiteral("misuratore = ") + choices.model
+                          + (choices.modelId.isEmpty() ? QString() : QStringLiteral(" (id %1)").arg(choices.modelId));
+    if (!choices.technician.isEmpty())
+        conditions << QStringLiteral("tecnico = ") + choices.technician;
+    return conditions.join(QStringLiteral(" e "));
+}
+
 void applyFilter(Table &verifications, const QString &text)
 {
     verifications.setFiltered(false);

@@ -30,6 +30,11 @@ struct Choices {
 std::optional<QString> filterText(const Choices &choices, const engine::Table &models,
                                   const engine::Table &technicians, QString *problem);
 
+// The same conditions as a person writes them, for a print's title: "comune = L'AQUILA", a type or an
+// outcome with its description, a model or technician by name, joined by " e "; empty when nothing is
+// chosen.
+QString filterCaption(const Choices &choices);
+
 // Filtering off, the text set, filtering on.
 void applyFilter(engine::Table &verifications, const QString &text);
 

@@ -73,7 +73,7 @@ Tstampe_extraForm::Tstampe_extraForm(QWidget *parent)
     m_grid->setDataSource(dm->dsmisurazioni);
     QList<GridColumn> columns;
     for (const QString &field : extraprints::exportFields()) {
-        GridColumn column{field, field};
+        GridColumn column{field, {}};
         column.highlighted = extraprints::orderFieldFor(field).has_value();
         column.titleColor = Violet;
         columns << column;
@@ -196,9 +196,14 @@ QString Tstampe_extraForm::activeFilterText() const
     return verifications->isFiltered() ? verifications->filterText() : QString();
 }
 
+QString Tstampe_extraForm::filterCaption() const
+{
+    return dm->Tabmisurazioni->isFiltered() ? m_filterCaption : QString();
+}
+
 void Tstampe_extraForm::SpeedButton1Click()
 {
-    Tprn_extra::preview(*dm->Tabmisurazioni, activeFilterText(), this);
+    Tprn_extra::preview(*dm->Tabmisurazioni, filterCaption(), this);
 }
 
 void Tstampe_extraForm::SpeedButton3Click()
@@ -222,6 +227,7 @@ void Tstampe_extraForm::SpeedButton3Click()
     }
     try {
         extraprints::applyFilter(*dm->Tabmisurazioni, *text);
+        m_filterCaption = extraprints::filterCaption(choices);
     } catch (const std::exception &failure) {
         Messages::error(failure);
     }

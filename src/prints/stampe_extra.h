@@ -17,8 +17,10 @@ class Tstampe_extraForm : public RegistryWindow {
 public:
     explicit Tstampe_extraForm(QWidget *parent = nullptr);
 
-    // The filter the table print puts in its title: the register's filter text while filtering is on.
+    // The register's filter text while filtering is on.
     QString activeFilterText() const;
+    // The same filter as the user chose it, which the table print puts in its title.
+    QString filterCaption() const;
 
     void done(int result) override;
 
@@ -48,6 +50,7 @@ private:
     QLabel *m_ambiguous;
     QLabel *m_chooseId;
     QProgressBar *m_progress;
+    QString m_filterCaption; // of the filter set last
 };
 
 extern Tstampe_extraForm *stampe_extraForm;

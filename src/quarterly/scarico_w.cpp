@@ -53,7 +53,7 @@ QList<GridColumn> columnsOf(const QStringList &fields, const QFontMetrics &metri
                              : field == QLatin1String("Cf")                                     ? QStringLiteral("MMMMMM00M00M000M")
                              : field == QLatin1String("Cognome") || field == QLatin1String("Nome") ? QStringLiteral("MMMMMMMMMMMM")
                                                                                                 : QString();
-        columns.append({field, field, widest.isEmpty() ? 0 : metrics.horizontalAdvance(widest) + 16});
+        columns.append({field, {}, widest.isEmpty() ? 0 : metrics.horizontalAdvance(widest) + 16});
     }
     return columns;
 }

@@ -4,6 +4,7 @@
 #include "ground/state.h"
 #include "data/engine/filtertext.h"
 #include "data/engine/table.h"
+#include "data/ignoringfailures.h"
 #include "data/tdm.h"
 #include "registries/misuratori.h"
 
@@ -200,6 +201,46 @@ void endSearch(Table &table)
 {
     if (appState().RicercaInCorso)
         showAll(table);
+}
+
+QString orderFieldOf(const QString &column)
+{
+    static const QList<QPair<QStringList, QString>> keys{
+        {{QStringLiteral("ragione_sociale"), QStringLiteral("partita_iva")}, QStringLiteral("Id_esercizio")},
+        {{QStringLiteral("cogn_nome")}, QStringLiteral("Id_tecnico")},
+        {{QStringLiteral("marchio_ms"), QStringLiteral("denominazione_ms"), QStringLiteral("logotipo_ms")}, QStringLiteral("Id_ms")},
+    };
+    for (const auto &[columns, key] : keys) {
+        if (columns.contains(column, Qt::CaseInsensitive))
+            return key;
+    }
+    return column;
+}
+
+void orderBy(Table &table, const QString &column, bool descending)
+{
+    table.setIndexFieldNames(orderFieldOf(column), descending);
+}
+
+void restoreOrder(Table &table)
+{
+    table.setIndexName(QStringLiteral("fineindex"));
+}
+
+OwnOrder::OwnOrder(Table &table)
+    : m_table(table), m_indexName(table.indexName()), m_fields(table.indexFieldNames()), m_descending(table.isDescending())
+{
+    restoreOrder(table);
+}
+
+OwnOrder::~OwnOrder()
+{
+    ignoringFailures([this] {
+        if (m_fields.isEmpty())
+            m_table.setIndexName(m_indexName);
+        else
+            m_table.setIndexFieldNames(m_fields, m_descending);
+    });
 }
 
 Selection selectPeriod(Table &table, const Period &period)

@@ -83,6 +83,34 @@ void showAll(engine::Table &table);
 // What closing the register leaves: a search in force is removed, a filter stays.
 void endSearch(engine::Table &table);
 
+// --- The grid's order.
+
+// The ordering field of a column: its own, or for a looked-up column (shop, technician, model) the key
+// it comes from, as the extra prints order it.
+QString orderFieldOf(const QString &column);
+// A column's order set on the cursor, ascending or descending; a field the table cannot order by
+// throws engine::EngineError and leaves the order as it was.
+void orderBy(engine::Table &table, const QString &column, bool descending);
+// The register's own order, by end date: what the prints use and what closing the window leaves.
+void restoreOrder(engine::Table &table);
+inline const QString OwnOrderColumn = QStringLiteral("Data_fine");
+
+// The register's order for as long as it lives, the one it found put back afterwards: the prints
+// keep their own order whatever the grid shows.
+class OwnOrder {
+public:
+    explicit OwnOrder(engine::Table &table);
+    ~OwnOrder();
+    OwnOrder(const OwnOrder &) = delete;
+    OwnOrder &operator=(const OwnOrder &) = delete;
+
+private:
+    engine::Table &m_table;
+    QString m_indexName;
+    QString m_fields;
+    bool m_descending;
+};
+
 // --- The selections of the prints.
 
 // The outcome of a selection: set, or not set with the message to show and the input to correct.

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,8 +41,11 @@ using verifications::SearchItem;
 
 namespace {
 
+// A malformed logotype on purple with white text; a malformed serial number on a lighter purple with
+// blue text dark enough to be read on it.
 const QColor Purple(0x80, 0x00, 0x80);
-const QColor Blue(0x00, 0x00, 0xFF);
+const QColor LightPurple(0xD8, 0xB4, 0xF0);
+const QColor Blue(0x00, 0x00, 0xA0);
 const QColor Red(0xFF, 0x00, 0x00);
 
 const QString Incomplete = QStringLiteral("Per confermare è necessario inserire tutti i valori nei campi");
@@ -134,27 +138,29 @@ void TMisurazioniForm::buildListPage()
     m_grid = new DBGrid(page);
     m_grid->setObjectName(QStringLiteral("RxDBGrid1"));
     m_grid->setDataSource(dm->dsmisurazioni);
-    m_grid->setColumns({{QStringLiteral("Matricola_ms"), QStringLiteral("Matricola_ms"), 100},
-                        {QStringLiteral("Tipo_intervento"), QStringLiteral("Tipo_intervento"), 100},
+    m_grid->setColumns({{QStringLiteral("Matricola_ms"), {}, 100},
+                        {QStringLiteral("Tipo_intervento"), {}, 100},
                         {QStringLiteral("ragione_sociale"), QStringLiteral("Ragione Sociale"), 240},
-                        {QStringLiteral("partita_iva"), QStringLiteral("partita_iva"), 100},
-                        {QStringLiteral("cogn_nome"), QStringLiteral("cogn_nome"), 160},
-                        {QStringLiteral("Data_ini"), QStringLiteral("Data_ini"), 84},
-                        {QStringLiteral("Data_fine"), QStringLiteral("Data_fine"), 84},
+                        {QStringLiteral("partita_iva"), {}, 100},
+                        {QStringLiteral("cogn_nome"), {}, 160},
+                        {QStringLiteral("Data_ini"), {}, 84},
+                        {QStringLiteral("Data_fine"), {}, 84},
                         {QStringLiteral("data_nuova_verifica"), QStringLiteral("Data prossima Verifica"), 150},
-                        {QStringLiteral("Esito"), QStringLiteral("Esito"), 50},
-                        {QStringLiteral("marchio_ms"), QStringLiteral("marchio_ms"), 120},
-                        {QStringLiteral("denominazione_ms"), QStringLiteral("denominazione_ms"), 130},
-                        {QStringLiteral("logotipo_ms"), QStringLiteral("logotipo_ms"), 80},
-                        {QStringLiteral("CAP"), QStringLiteral("CAP"), 56},
-                        {QStringLiteral("COMUNE"), QStringLiteral("COMUNE"), 160},
-                        {QStringLiteral("INDIRIZZO"), QStringLiteral("INDIRIZZO"), 220},
-                        {QStringLiteral("PROVINCIA"), QStringLiteral("PROVINCIA"), 0}});
+                        {QStringLiteral("Esito"), {}, 50},
+                        {QStringLiteral("marchio_ms"), {}, 120},
+                        {QStringLiteral("denominazione_ms"), {}, 130},
+                        {QStringLiteral("logotipo_ms"), {}, 80},
+                        {QStringLiteral("CAP"), {}, 56},
+                        {QStringLiteral("COMUNE"), {}, 160},
+                        {QStringLiteral("INDIRIZZO"), {}, 220},
+                        {QStringLiteral("PROVINCIA"), {}, 0}});
     // Purple: the meter is not identified as it should be; red text: the row is incomplete or negative.
     m_grid->setRowColor([](const Table &table, int row) {
         const RowMark mark = verifications::rowMark(table, row);
-        return mark == RowMark::MalformedLogotype || mark == RowMark::MalformedSerial ? Purple : QColor();
+        return mark == RowMark::MalformedLogotype ? Purple : mark == RowMark::MalformedSerial ? LightPurple : QColor();
     });
+    connect(m_grid, &DBGrid::titleClicked, this, &TMisurazioniForm::RxDBGrid1TitleClick);
+    m_grid->showOrder(verifications::OwnOrderColumn);
     m_grid->setRowTextColor([](const Table &table, int row) {
         switch (verifications::rowMark(table, row)) {
         case RowMark::MalformedSerial:
@@ -417,13 +423,13 @@ QWidget *TMisurazioniForm::buildTechnicianTab()
     m_technicianGrid = new DBGrid(tab);
     m_technicianGrid->setObjectName(QStringLiteral("RxDBGrid2"));
     m_technicianGrid->setDataSource(&m_technicianSource);
-    m_technicianGrid->setColumns({{QStringLiteral("Cf"), QStringLiteral("Cf"), 150},
-                                  {QStringLiteral("Cogn_nome"), QStringLiteral("Cogn_nome"), 240},
-                                  {QStringLiteral("Id_nu_sigillo"), QStringLiteral("Id_nu_sigillo"), 100},
-                                  {QStringLiteral("Responsabile"), QStringLiteral("Responsabile"), 100},
-                                  {QStringLiteral("Titolo_studio"), QStringLiteral("Titolo_studio"), 100},
-                                  {QStringLiteral("Data_inizio"), QStringLiteral("Data_inizio"), 90},
-                                  {QStringLiteral("Data_fine"), QStringLiteral("Data_fine"), 0}});
+    m_technicianGrid->setColumns({{QStringLiteral("Cf"), {}, 150},
+                                  {QStringLiteral("Cogn_nome"), {}, 240},
+                                  {QStringLiteral("Id_nu_sigillo"), {}, 100},
+                                  {QStringLiteral("Responsabile"), {}, 100},
+                                  {QStringLiteral("Titolo_studio"), {}, 100},
+                                  {QStringLiteral("Data_inizio"), QStringLiteral("Inizio collaborazione"), 90},
+                                  {QStringLiteral("Data_fine"), QStringLiteral("Fine collaborazione"), 0}});
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(m_technicianGrid, 1);
     layout->addWidget(command("SpeedButton12", QStringLiteral("Stampa verifiche tecnico selezionato"), tab, &TMisurazioniForm::SpeedButton12Click), 0, Qt::AlignLeft);
@@ -680,6 +686,20 @@ void TMisurazioniForm::done(int result)
 {
     RegistryWindow::done(result);
     verifications::endSearch(*dm->Tabmisurazioni);
+    // The next window finds the register in its own order.
+    ignoringFailures([] { verifications::restoreOrder(*dm->Tabmisurazioni); });
+}
+
+// A title orders by its column; the same title again, the other way round.
+void TMisurazioniForm::RxDBGrid1TitleClick(const QString &field)
+{
+    const bool descending = field.compare(m_grid->orderField(), Qt::CaseInsensitive) == 0 && m_grid->order() == Qt::AscendingOrder;
+    try {
+        verifications::orderBy(*dm->Tabmisurazioni, field, descending);
+    } catch (const std::exception &) {
+        return; // a column that cannot order keeps the order it had
+    }
+    m_grid->showOrder(field, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // --- Commands that change rows.
@@ -1028,5 +1048,18 @@ void TMisurazioniForm::SpeedButton27Click()
 
 void TMisurazioniForm::SpeedButton28Click()
 {
-    ui::designReport(m_prints.userReport(), m_prints.userTemplateFile(), this);
+    QString designed;
+    m_prints.designUserTemplate([&](report::Report &layout) {
+        designed = ui::designReport(layout, m_prints.userTemplateFile(), verifications::userTemplateFolder(), this);
+    });
+    // A layout saved under a new name is in the list at once, and is the one loaded.
+    if (designed.isEmpty() || designed == m_prints.userTemplateFile())
+        return;
+    m_templates->clear();
+    m_templates->addItems(verifications::userTemplateNames());
+    const QFileInfo file(designed);
+    m_templates->setCurrentIndex(QFileInfo(file.absolutePath()) == QFileInfo(verifications::userTemplateFolder())
+                                     ? m_templates->findText(file.fileName())
+                                     : -1);
+    m_prints.loadUserTemplateFile(designed);
 }

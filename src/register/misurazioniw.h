@@ -63,6 +63,7 @@ private:
     void Button3Click();       // OK of the next verification date
     void Button4Click();       // annulla of the next verification date
     void SpeedButton4Click();  // chiudi
+    void RxDBGrid1TitleClick(const QString &field);
 
     // The list page.
     void LbSpeedButton1Click(); // TROVA

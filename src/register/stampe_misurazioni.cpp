@@ -10,6 +10,7 @@
 #include "ui/tabledataset.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 #include <vector>
@@ -200,6 +201,46 @@ private:
     QStringList m_names;
 };
 
+// The registries standing on the register's current row, each bound as its current row: its shop,
+// model, technician and the technician's authorisation. A registry without the row's own record takes
+// no part: it would print another's fields.
+void bindRegistriesOfRow(BoundSets &sets, Tdm &data)
+{
+    const Table &row = *data.Tabmisurazioni;
+    const QVariant shop = row.value(QStringLiteral("Id_esercizio"));
+    const QVariant model = row.value(QStringLiteral("Id_ms"));
+    const QVariant technician = row.value(QStringLiteral("Id_tecnico"));
+    const auto stand = [&](const QString &set, Table *registry, const QString &key, const QVariant &value) {
+        bool found = false;
+        ignoringFailures([&] { found = !value.isNull() && registry->locate(key, {value}); });
+        if (found)
+            sets.bind(set, *registry, TableDataSet::Rows::Current);
+        return found;
+    };
+    stand(ModelSet, data.Tabms, QStringLiteral("Id_ms"), model);
+    stand(ShopSet, data.Tabesercizio, QStringLiteral("Id_esercizio"), shop);
+    if (stand(TechnicianSet, data.Tabtecnico, QStringLiteral("Id_tecnico"), technician))
+        stand(AuthorisationSet, data.TabLsogg, QStringLiteral("Id_Lsogg"), data.Tabtecnico->value(QStringLiteral("Id_sogg")));
+}
+
+// A built-in list as a layout of the user's: the values the window would choose are the row's own.
+Template starterCopy(BuiltInPrint print, const QString &name)
+{
+    static const QList<QPair<QString, QString>> rowValues{
+        {QStringLiteral("[data1]"), field("Data_ini")},         {QStringLiteral("[data2]"), field("Data_fine")},
+        {QStringLiteral("[rag_soc]"), field("ragione_sociale")}, {QStringLiteral("[esito]"), field("esito_str")},
+        {QStringLiteral("[tecnico]"), field("cogn_nome")}};
+    Template layout = builtInTemplate(print);
+    layout.name = name;
+    for (Band &band : layout.bands) {
+        for (Element &element : band.elements) {
+            for (const auto &[variable, value] : rowValues)
+                element.text.replace(variable, value);
+        }
+    }
+    return layout;
+}
+
 // Whatever the print did, the register shows every row again afterwards.
 struct SelectionEnd {
     Table &table;
@@ -231,15 +272,58 @@ Template builtInTemplate(BuiltInPrint print)
     return {};
 }
 
+QString userTemplateFolder()
+{
+    return QDir(appState().DirBase).filePath(QStringLiteral("frf"));
+}
+
 QStringList userTemplateNames()
 {
-    const QDir folder(QDir(appState().DirBase).filePath(QStringLiteral("frf")));
+    const QDir folder(userTemplateFolder());
     return folder.entryList({QStringLiteral("*.frf")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
 }
 
 QString userTemplatePath(const QString &name)
 {
-    return QDir(QDir(appState().DirBase).filePath(QStringLiteral("frf"))).filePath(name);
+    return QDir(userTemplateFolder()).filePath(name);
+}
+
+bool ensureUserTemplates(QString *problem)
+{
+    const QString folder = userTemplateFolder();
+    if (!QDir().mkpath(folder)) {
+        if (problem)
+            *problem = QStringLiteral("Impossibile creare la cartella dei modelli di stampa %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (!userTemplateNames().isEmpty())
+        return true;
+    static const QList<QPair<BuiltInPrint, QString>> starters{
+        {BuiltInPrint::Single, QStringLiteral("dettaglio verifica")},
+        {BuiltInPrint::Period, QStringLiteral("elenco verifiche")},
+        {BuiltInPrint::PeriodCompressed, QStringLiteral("elenco verifiche compresso")},
+        {BuiltInPrint::ShopCard, QStringLiteral("scheda ditta")},
+        {BuiltInPrint::Outcome, QStringLiteral("verifiche per esito")},
+        {BuiltInPrint::Technician, QStringLiteral("verifiche per tecnico")},
+        {BuiltInPrint::Type, QStringLiteral("verifiche per tipo intervento")},
+    };
+    for (const auto &[print, name] : starters) {
+        if (!saveTemplate(starterCopy(print, name), QDir(folder).filePath(name + QStringLiteral(".frf")), problem))
+            return false;
+    }
+    return true;
+}
+
+FieldCatalogue userTemplateCatalogue(const Tdm &data)
+{
+    const auto fieldsOf = [](const QString &set, const Table *table) {
+        DataSetFields fields{set, {}};
+        for (const engine::FieldDef &field : table->fields())
+            fields.fields << field.name;
+        return fields;
+    };
+    return {fieldsOf(RegisterSet, data.Tabmisurazioni), fieldsOf(ShopSet, data.Tabesercizio), fieldsOf(ModelSet, data.Tabms),
+            fieldsOf(TechnicianSet, data.Tabtecnico), fieldsOf(AuthorisationSet, data.TabLsogg)};
 }
 
 RegisterPrints::RegisterPrints(Tdm &data) : m_data(data)
@@ -265,6 +349,7 @@ Selection RegisterPrints::printList(BuiltInPrint print, const Selection &selecti
     if (!selection.applied)
         return selection;
     const SelectionEnd end{*m_data.Tabmisurazioni};
+    const OwnOrder own{*m_data.Tabmisurazioni};
     Report &report = m_builtIn[int(print)];
     BoundSets sets(report);
     sets.bind(RegisterSet, *m_data.Tabmisurazioni, TableDataSet::Rows::All);
@@ -320,11 +405,17 @@ void RegisterPrints::printCurrent(const Preview &preview)
 
 void RegisterPrints::loadUserTemplate(const QString &name)
 {
+    loadUserTemplateFile(userTemplatePath(name));
+}
+
+void RegisterPrints::loadUserTemplateFile(const QString &path)
+{
     m_userPath.clear();
     m_user.setLayout({});
     QString ignored;
-    const QString path = userTemplatePath(name);
-    if (const std::optional<Template> layout = loadTemplate(path, &ignored)) {
+    if (std::optional<Template> layout = loadTemplate(path, &ignored)) {
+        if (layout->name.trimmed().isEmpty())
+            layout->name = QFileInfo(path).completeBaseName();
         m_user.setLayout(*layout);
         m_userPath = path;
     }
@@ -336,9 +427,6 @@ Selection RegisterPrints::printWithUserTemplate(const QString &from, const Previ
     if (table.isEmpty())
         return {};
     const QVariant id = table.value(QStringLiteral("Id_misurazioni"));
-    const QVariant shop = table.value(QStringLiteral("Id_esercizio"));
-    const QVariant model = table.value(QStringLiteral("Id_ms"));
-    const QVariant technician = table.value(QStringLiteral("Id_tecnico"));
     const Selection selection = selectRow(table, id);
     if (!selection.applied)
         return selection;
@@ -353,23 +441,24 @@ Selection RegisterPrints::printWithUserTemplate(const QString &from, const Previ
         }
     } const back{table, id};
 
-    // A registry without the row's own record takes no part: it would print another's fields.
     BoundSets sets(m_user);
     sets.bind(RegisterSet, table, TableDataSet::Rows::All);
-    const auto stand = [&](const QString &set, Table *registry, const QString &key, const QVariant &value) {
-        bool found = false;
-        ignoringFailures([&] { found = !value.isNull() && registry->locate(key, {value}); });
-        if (found)
-            sets.bind(set, *registry, TableDataSet::Rows::Current);
-        return found;
-    };
-    stand(ModelSet, m_data.Tabms, QStringLiteral("Id_ms"), model);
-    stand(ShopSet, m_data.Tabesercizio, QStringLiteral("Id_esercizio"), shop);
-    if (stand(TechnicianSet, m_data.Tabtecnico, QStringLiteral("Id_tecnico"), technician))
-        stand(AuthorisationSet, m_data.TabLsogg, QStringLiteral("Id_Lsogg"), m_data.Tabtecnico->value(QStringLiteral("Id_sogg")));
+    bindRegistriesOfRow(sets, m_data);
+    m_user.setCatalogue(userTemplateCatalogue(m_data));
     m_header = from;
     preview(m_user);
     return selection;
+}
+
+void RegisterPrints::designUserTemplate(const std::function<void(Report &)> &design)
+{
+    BoundSets sets(m_user);
+    if (!m_data.Tabmisurazioni->isEmpty()) {
+        sets.bind(RegisterSet, *m_data.Tabmisurazioni, TableDataSet::Rows::Current);
+        bindRegistriesOfRow(sets, m_data);
+    }
+    m_user.setCatalogue(userTemplateCatalogue(m_data));
+    design(m_user);
 }
 
 } // namespace verifications

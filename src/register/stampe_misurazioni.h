@@ -1,8 +1,9 @@
 #pragma once
 // The register's prints: the seven built-in layouts, the user's own layouts kept as ".frf" files in
 // DirBase/frf, and the steps of each print. A print sets its selection on Tabmisurazioni, fills its
-// variables, hands the report to `preview` and then shows every row again; a refused selection prints
-// nothing and comes back with its message. "dettaglio verifica" prints the current row and leaves the
+// variables, hands the report to `preview` and then shows every row again; a list prints in the
+// register's own order (end date) whatever order the grid shows, which it finds again afterwards. A
+// refused selection prints nothing and comes back with its message. "dettaglio verifica" prints the current row and leaves the
 // selection in force alone.
 //
 // No widget lives here: the window passes the preview as a callback, so the steps run the same in
@@ -41,8 +42,20 @@ report::Template builtInTemplate(BuiltInPrint print);
 using Preview = std::function<void(const report::Report &)>;
 
 // The user's layouts: the names of DirBase/frf/*.frf in the order the folder gives them, and a name's path.
+QString userTemplateFolder();
 QStringList userTemplateNames();
 QString userTemplatePath(const QString &name);
+
+// A starter copy of each built-in layout, under the name of its command ("dettaglio verifica.frf"),
+// where the values the window chooses for a list (dates, shop, outcome, technician) are the printed
+// row's own. Written into DirBase/frf, made when missing, while the folder holds no layout at all: a
+// user's own files are never touched. False, with the reason, when the folder or a file cannot be
+// written.
+bool ensureUserTemplates(QString *problem);
+
+// The data sets a user's layout may name and their fields: the register's row, its shop, model,
+// technician and authorisation.
+report::FieldCatalogue userTemplateCatalogue(const Tdm &data);
 
 class RegisterPrints {
 public:
@@ -58,7 +71,9 @@ public:
     void printCurrent(const Preview &preview);
 
     // Loads the user's layout of that name; a file that cannot be read leaves none loaded, silently.
+    // The print takes the layout's own name as its title, the file's when the layout has none.
     void loadUserTemplate(const QString &name);
+    void loadUserTemplateFile(const QString &path);
     bool hasUserTemplate() const { return !m_userPath.isEmpty(); }
     QString userTemplateFile() const { return m_userPath; }
     report::Report &userReport() { return m_user; }
@@ -66,6 +81,9 @@ public:
     // technician's authorisation; `from` is what "Header" answers. Afterwards every row again, the
     // cursor back on the printed row.
     Selection printWithUserTemplate(const QString &from, const Preview &preview);
+    // The user's layout handed to `design` with the current row and the registries standing on it, so
+    // that the designer's preview shows real data.
+    void designUserTemplate(const std::function<void(report::Report &)> &design);
 
 private:
     Selection printList(BuiltInPrint print, const Selection &selection, const Preview &preview);

@@ -30,9 +30,9 @@ void Ttipo_intForm::buildListPage()
     auto *grid = new DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(dm->dstipo_int);
-    grid->setColumns({{QStringLiteral("tipo"), QStringLiteral("tipo"), 70},
-                      {QStringLiteral("descrizione"), QStringLiteral("descrizione"), 380},
-                      {QStringLiteral("locked"), QStringLiteral("locked"), 0}});
+    grid->setColumns({{QStringLiteral("tipo"), {}, 70},
+                      {QStringLiteral("descrizione"), {}, 380},
+                      {QStringLiteral("locked"), {}, 0}});
     // Made in the order Tab walks them.
     QPushButton *newButton = command("SpeedButton1", QStringLiteral("Nuovo"), this, &Ttipo_intForm::SpeedButton1Click);
     QPushButton *editButton = command("SpeedButton2", QStringLiteral("Modifica"), this, &Ttipo_intForm::SpeedButton2Click);

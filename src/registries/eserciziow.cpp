@@ -64,10 +64,10 @@ void TesercizioForm::buildListPage()
     grid->setDataSource(dm->dsesercizio);
     grid->setColumns({{QStringLiteral("Ragione_sociale"), QStringLiteral("Ragione Sociale"), 320},
                       {QStringLiteral("Piva"), QStringLiteral("P.iva"), 110},
-                      {QStringLiteral("Comune"), QStringLiteral("Comune"), 200},
-                      {QStringLiteral("Provincia"), QStringLiteral("Provincia"), 80},
-                      {QStringLiteral("Indirizzo"), QStringLiteral("Indirizzo"), 260},
-                      {QStringLiteral("Cap"), QStringLiteral("Cap"), 60}});
+                      {QStringLiteral("Comune"), {}, 200},
+                      {QStringLiteral("Provincia"), {}, 80},
+                      {QStringLiteral("Indirizzo"), {}, 260},
+                      {QStringLiteral("Cap"), {}, 60}});
     connect(grid, &DBGrid::titleClicked, this, &TesercizioForm::RxDBGrid1TitleClick);
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +150,10 @@ void TesercizioForm::FormShow()
 {
     forgetEntry();
     RegistryWindow::FormShow();
-    ignoringFailures([] { dm->Tabesercizio->setIndexName(QStringLiteral("rs_index")); });
+    ignoringFailures([this] {
+        dm->Tabesercizio->setIndexName(QStringLiteral("rs_index"));
+        findChild<DBGrid *>(QStringLiteral("RxDBGrid1"))->showOrder(QStringLiteral("Ragione_sociale"));
+    });
     m_searchField->setCurrentText(SearchByName);
     offerChoice(m_close, m_select, m_cancelPick);
 }
@@ -259,7 +262,10 @@ void TesercizioForm::RxDBGrid1TitleClick(const QString &field)
     for (const auto &order : orders) {
         if (field.compare(QLatin1String(order.field), Qt::CaseInsensitive) != 0)
             continue;
-        ignoringFailures([&] { dm->Tabesercizio->setIndexName(QString::fromLatin1(order.index)); });
+        ignoringFailures([&] {
+            dm->Tabesercizio->setIndexName(QString::fromLatin1(order.index));
+            findChild<DBGrid *>(QStringLiteral("RxDBGrid1"))->showOrder(QString::fromLatin1(order.field));
+        });
         if (order.searchBy)
             m_searchField->setCurrentText(*order.searchBy);
         return;

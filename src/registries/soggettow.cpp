@@ -126,7 +126,7 @@ void Tsoggettoform::buildDisplayPage()
     auto *grid = new DBGrid(page);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(dm->dslsogg);
-    grid->setColumns({{QStringLiteral("Tipo_abilitazione"), QStringLiteral("Tipo_abilitazione"), 0},
+    grid->setColumns({{QStringLiteral("Tipo_abilitazione"), {}, 0},
                       {QStringLiteral("Id_al_sigillo"), QStringLiteral("Id alfanumerico del sigillo"), 0}});
     auto *legend = new QLabel(QStringLiteral("Legenda tipo abilitazione:\n1=Fabbricante abilitato\n2=Laboratorio Autonomo"), page);
     legend->setObjectName(QStringLiteral("Label1"));

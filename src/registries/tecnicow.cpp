@@ -2,6 +2,7 @@
 
 #include "ground/messages.h"
 #include "ground/state.h"
+#include "data/ignoringfailures.h"
 #include "data/tdm.h"
 #include "registries/tecnici.h"
 #include "registries/zoom_comuniw.h"
@@ -163,14 +164,16 @@ void TtecnicoForm::buildListPage()
                       {QStringLiteral("Cf"), QStringLiteral("Codice Fiscale"), 150},
                       {QStringLiteral("al_sigillo"), QStringLiteral("Id alfanumerico del sigillo"), 0},
                       {QStringLiteral("Id_nu_sigillo"), QStringLiteral("Id numerico del sigillo"), 0},
-                      {QStringLiteral("Sesso"), QStringLiteral("Sesso"), 0},
-                      {QStringLiteral("Data_nascita"), QStringLiteral("Data_nascita"), 0},
-                      {QStringLiteral("Comune_nascita"), QStringLiteral("Comune_nascita"), 160},
-                      {QStringLiteral("Prov_nascita"), QStringLiteral("Prov_nascita"), 0},
-                      {QStringLiteral("Responsabile"), QStringLiteral("Responsabile"), 0},
-                      {QStringLiteral("Titolo_studio"), QStringLiteral("Titolo_studio"), 0},
-                      {QStringLiteral("Data_inizio"), QStringLiteral("Data_inizio"), 0},
-                      {QStringLiteral("Data_fine"), QStringLiteral("Data_fine"), 0}});
+                      {QStringLiteral("Sesso"), {}, 0},
+                      {QStringLiteral("Data_nascita"), {}, 0},
+                      {QStringLiteral("Comune_nascita"), {}, 160},
+                      {QStringLiteral("Prov_nascita"), {}, 0},
+                      {QStringLiteral("Responsabile"), {}, 0},
+                      {QStringLiteral("Titolo_studio"), {}, 0},
+                      {QStringLiteral("Data_inizio"), QStringLiteral("Inizio collaborazione"), 0},
+                      {QStringLiteral("Data_fine"), QStringLiteral("Fine collaborazione"), 0}});
+    grid->showOrder(QStringLiteral("Cogn_nome"));
+    connect(grid, &DBGrid::titleClicked, this, &TtecnicoForm::RxDBGrid1TitleClick);
 
     // Made in the order Tab walks them.
     QPushButton *newTechnician = command("SpeedButton11", QStringLiteral("Inserimento nuovo Tecnico"), this,
@@ -223,7 +226,7 @@ void TtecnicoForm::buildVariationsPage()
     for (const char *field : {"Anno_variazione", "TRI_variazione", "FLAG_VARIAZIONE", "Cf", "Cognome", "Nome", "Sesso",
                               "Data_nascita", "Comune_nascita", "Prov_nascita", "Id_nu_sigillo", "Responsabile",
                               "Titolo_studio", "Data_inizio", "Data_fine", "Id_sogg", "ID_MOD", "Id_tecnico"})
-        columns.append({QString::fromLatin1(field), QString::fromLatin1(field)});
+        columns.append({QString::fromLatin1(field), {}});
     m_variations->setColumns(columns);
 
     QWidget *page = ui::listPage(m_variations,
@@ -361,6 +364,28 @@ void TtecnicoForm::FormShow()
             page.year->setText(appState().AnnoLavoro);
     }
     offerChoice(m_close, m_select, m_cancelPick);
+}
+
+// A title orders by its column (the authorisation by the key it comes from); the same title again,
+// the other way round.
+void TtecnicoForm::RxDBGrid1TitleClick(const QString &field)
+{
+    auto *grid = findChild<DBGrid *>(QStringLiteral("RxDBGrid1"));
+    const bool descending = field.compare(grid->orderField(), Qt::CaseInsensitive) == 0 && grid->order() == Qt::AscendingOrder;
+    const QString orderField = field.compare(QLatin1String("al_sigillo"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Id_sogg") : field;
+    try {
+        dm->Tabtecnico->setIndexFieldNames(orderField, descending);
+    } catch (const std::exception &) {
+        return; // a column that cannot order keeps the order it had
+    }
+    grid->showOrder(field, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TtecnicoForm::done(int result)
+{
+    RegistryWindow::done(result);
+    if (!isVisible())
+        ignoringFailures([] { dm->Tabtecnico->setIndexName(QStringLiteral("indice1")); });
 }
 
 QString TtecnicoForm::closeRefusal() const

@@ -35,6 +35,7 @@ public:
     enum Page { ListPage, NewPage, VariationsPage, ChangePage, EndPage, PlainPage };
 
     void focusCf() override;
+    void done(int result) override; // the technicians back in name order for the next window
 
 protected:
     QString closeRefusal() const override;
@@ -62,6 +63,7 @@ private:
     struct PageLayout;
 
     void FormShow() override;
+    void RxDBGrid1TitleClick(const QString &field);
 
     void SpeedButton11Click(); // Inserimento nuovo Tecnico
     void SpeedButton13Click(); // Modifica altri dati del tecnico

@@ -84,9 +84,9 @@ void TZOOM_comuniForm::buildMainPage()
     m_municipalities = new DBGrid(page);
     m_municipalities->setObjectName(QStringLiteral("RxDBGrid1"));
     m_municipalities->setDataSource(dm->dscomuni);
-    m_municipalities->setColumns({{QStringLiteral("COMUNE"), QStringLiteral("COMUNE"), 320, true},
-                                  {QStringLiteral("PROVINCIAI"), QStringLiteral("PROVINCIAI"), 110, true},
-                                  {QStringLiteral("CAP"), QStringLiteral("CAP"), 80, true}});
+    m_municipalities->setColumns({{QStringLiteral("COMUNE"), {}, 320, true},
+                                  {QStringLiteral("PROVINCIAI"), {}, 110, true},
+                                  {QStringLiteral("CAP"), {}, 80, true}});
     connect(m_municipalities, &DBGrid::titleClicked, this, &TZOOM_comuniForm::RxDBGrid1TitleClick);
     connect(m_municipalities, &QAbstractItemView::doubleClicked, this, &TZOOM_comuniForm::RxSpeedButton1Click);
 
@@ -95,8 +95,8 @@ void TZOOM_comuniForm::buildMainPage()
     m_zones = new DBGrid(m_zonePanel);
     m_zones->setObjectName(QStringLiteral("RxDBGrid2"));
     m_zones->setDataSource(dm->dszone);
-    m_zones->setColumns({{QStringLiteral("CAP_zona"), QStringLiteral("CAP_zona"), 90},
-                         {QStringLiteral("Descrizione"), QStringLiteral("Descrizione"), 0}});
+    m_zones->setColumns({{QStringLiteral("CAP_zona"), {}, 90},
+                         {QStringLiteral("Descrizione"), {}, 0}});
     m_addZone = command("SpeedButton4", QStringLiteral("Aggiungi zona"), m_zonePanel, &TZOOM_comuniForm::SpeedButton4Click);
     m_deleteZone = command("SpeedButton5", QStringLiteral("Elimina"), m_zonePanel, &TZOOM_comuniForm::SpeedButton5Click);
     auto *zoneButtons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "ground/messages.h"
 #include "report/commandbutton.h"
 #include "report/designcanvas.h"
+#include "report/expression.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/templatefile.h"
@@ -10,18 +11,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace report {
@@ -59,7 +63,7 @@ DesignerWindow::DesignerWindow(Report &report, const QString &filePath, WindowSe
 {
     setObjectName(QStringLiteral("designerWindow"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1240, 800);
+    resize(1240, 700);
 
     QPushButton *open = commandButton(this, "openButton", QStringLiteral("Apri..."), &DesignerWindow::openFile);
     QPushButton *saveButton = commandButton(this, "saveButton", QStringLiteral("Salva"), &DesignerWindow::save);
@@ -96,7 +100,23 @@ DesignerWindow::DesignerWindow(Report &report, const QString &filePath, WindowSe
     panelScroll->setWidgetResizable(true);
     panelScroll->setFixedWidth(panel->sizeHint().width() + 24);
 
+    m_fields = new QTreeWidget(this);
+    m_fields->setObjectName(QStringLiteral("fieldList"));
+    m_fields->setHeaderLabel(QStringLiteral("Campi (doppio clic per inserire)"));
+    m_fields->setFixedWidth(230);
+    for (const DataSetFields &set : m_report.catalogue()) {
+        auto *setItem = new QTreeWidgetItem(m_fields, {set.name});
+        for (const QString &field : set.fields)
+            new QTreeWidgetItem(setItem, {field});
+    }
+    m_fields->setHidden(m_report.catalogue().isEmpty());
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item->parent())
+            insertField(item->parent()->text(0), item->text(0));
+    });
+
     auto *body = new QHBoxLayout;
+    body->addWidget(m_fields);
     body->addWidget(scroll, 1);
     body->addWidget(panelScroll);
     auto *layout = new QVBoxLayout(this);
@@ -127,6 +147,11 @@ void DesignerWindow::buildPanel(QWidget *panel)
     m_text->setObjectName(QStringLiteral("elementText"));
     m_text->setTabChangesFocus(true);
     m_text->setFixedHeight(90);
+    m_fieldProblems = new QLabel(m_elementBox);
+    m_fieldProblems->setObjectName(QStringLiteral("fieldProblems"));
+    m_fieldProblems->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_fieldProblems->setWordWrap(true);
+    m_fieldProblems->hide();
     m_family = new QFontComboBox(m_elementBox);
     m_family->setObjectName(QStringLiteral("fontFamily"));
     m_size = new QDoubleSpinBox(m_elementBox);
@@ -163,6 +188,7 @@ void DesignerWindow::buildPanel(QWidget *panel)
     form->addRow(QStringLiteral("X, Y:"), row({m_x, m_y}));
     form->addRow(QStringLiteral("Larghezza, altezza:"), row({m_width, m_height}));
     form->addRow(QStringLiteral("Testo:"), m_text);
+    form->addRow(QString(), m_fieldProblems);
     form->addRow(QStringLiteral("Carattere:"), m_family);
     form->addRow(QStringLiteral("Dimensione:"), m_size);
     form->addRow(QString(), row({m_bold, m_italic, m_underline}));
@@ -227,7 +253,10 @@ void DesignerWindow::buildPanel(QWidget *panel)
     connect(m_valign, &QComboBox::currentIndexChanged, this, [this](int i) { editElement([&](Element &e) { e.valign = VAlign(i); }); });
     connect(m_family, &QFontComboBox::currentFontChanged, this,
             [this](const QFont &f) { editElement([&](Element &e) { e.font.family = f.family(); }); });
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { editElement([&](Element &e) { e.text = m_text->toPlainText(); }); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        editElement([&](Element &e) { e.text = m_text->toPlainText(); });
+        showFieldProblems();
+    });
 
     connect(m_bandKind, &QComboBox::currentIndexChanged, this, [this](int i) {
         editBand([&](Band &b) {
@@ -282,6 +311,7 @@ void DesignerWindow::showSelection()
     } else {
         m_text->clear();
     }
+    showFieldProblems();
     m_bandBox->setEnabled(b >= 0);
     if (b >= 0) {
         const Band &band = m_layout.bands[b];
@@ -351,6 +381,27 @@ void DesignerWindow::addElement(Element element)
     edited();
 }
 
+void DesignerWindow::showFieldProblems()
+{
+    const QStringList unknown = m_text->isEnabled() ? unknownFields(m_text->toPlainText(), m_report.catalogue()) : QStringList();
+    m_fieldProblems->setText(unknown.isEmpty() ? QString()
+                                               : QStringLiteral("Campo inesistente: %1").arg(unknown.join(QStringLiteral(", "))));
+    m_fieldProblems->setVisible(!unknown.isEmpty());
+}
+
+void DesignerWindow::insertField(const QString &dataSet, const QString &field)
+{
+    const QString expression = fieldExpression(dataSet, field);
+    const int b = m_canvas->band();
+    const int e = m_canvas->element();
+    if (b >= 0 && e >= 0 && m_layout.bands[b].elements[e].kind == Element::Kind::Text) {
+        m_text->insertPlainText(expression);
+        m_text->setFocus();
+        return;
+    }
+    addElement(textBox({0, 0, 60, 6}, expression));
+}
+
 void DesignerWindow::addText()
 {
     addElement(textBox({0, 0, 60, 6}, QStringLiteral("Testo")));
@@ -395,6 +446,12 @@ void DesignerWindow::removeBand()
     edited();
 }
 
+// The template's own folder, or the one given for templates while it has no file.
+QString DesignerWindow::dialogFolder() const
+{
+    return m_path.isEmpty() ? m_folder : QFileInfo(m_path).absolutePath();
+}
+
 bool DesignerWindow::mayDropChanges()
 {
     return !isModified() || Messages::confirm(QStringLiteral("Il modello è stato modificato e non è stato salvato. Continuare senza salvare?"));
@@ -404,7 +461,7 @@ void DesignerWindow::openFile()
 {
     if (!mayDropChanges())
         return;
-    const QString path = m_services.openFileName(this, QStringLiteral("Apri un modello di stampa"), QFileInfo(m_path).path(), Filter);
+    const QString path = m_services.openFileName(this, QStringLiteral("Apri un modello di stampa"), dialogFolder(), Filter);
     if (path.isEmpty())
         return;
     QString error;
@@ -439,7 +496,10 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::saveAs()
 {
-    QString path = m_services.saveFileName(this, QStringLiteral("Salva il modello di stampa"), QFileInfo(m_path).path(), Filter);
+    const QString name = m_path.isEmpty() ? (m_layout.name.isEmpty() ? QStringLiteral("nuova stampa") : m_layout.name)
+                                          : QFileInfo(m_path).completeBaseName();
+    QString path = m_services.saveFileName(this, QStringLiteral("Salva il modello di stampa"),
+                                           QDir(dialogFolder()).filePath(name + QStringLiteral(".frf")), Filter);
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QLatin1String(".frf"), Qt::CaseInsensitive))

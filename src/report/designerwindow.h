@@ -5,6 +5,11 @@
 // and bands are added and deleted, templates opened from and saved to ".frf" files, and "Anteprima"
 // shows the report with the template as it stands.
 //
+// Beside the canvas, the report's data sets and their fields (its catalogue): a double click puts the
+// field into the selected box's text where its cursor stands, or into a new box of the selected band.
+// A field the catalogue does not hold is named under the box's text as an error, and prints as one.
+//
+// The open and save dialogs start in the template folder given, when the template has no file yet.
 // What is saved becomes the report's template. Closing, or opening another file, with changes not
 // saved asks first, so that nothing is dropped without the user's word.
 
@@ -20,7 +25,10 @@ class QDoubleSpinBox;
 class QFontComboBox;
 class QGroupBox;
 class QLineEdit;
+class QLabel;
 class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace report {
 
@@ -38,6 +46,7 @@ public:
     const Template &layout() const { return m_layout; }
     QString filePath() const { return m_path; }
     bool isModified() const { return m_layout != m_saved; }
+    void setTemplateFolder(const QString &folder) { m_folder = folder; }
     DesignCanvas *canvas() const { return m_canvas; }
 
     void openFile();
@@ -49,6 +58,7 @@ public:
     void removeElement();
     void addBand(BandKind kind);
     void removeBand();
+    void insertField(const QString &dataSet, const QString &field);
 
     void done(int result) override;
 
@@ -63,10 +73,13 @@ private:
     void updateCaption();
     bool mayDropChanges();
     void addElement(Element element);
+    QString dialogFolder() const;
+    void showFieldProblems();
 
     Report &m_report;
     WindowServices &m_services;
     QString m_path;
+    QString m_folder;
     Template m_layout;
     Template m_saved;
     DesignCanvas *m_canvas;
@@ -75,6 +88,8 @@ private:
     QGroupBox *m_elementBox;
     QDoubleSpinBox *m_x, *m_y, *m_width, *m_height;
     QPlainTextEdit *m_text;
+    QLabel *m_fieldProblems;
+    QTreeWidget *m_fields;
     QFontComboBox *m_family;
     QDoubleSpinBox *m_size;
     QCheckBox *m_bold, *m_italic, *m_underline, *m_wrap;

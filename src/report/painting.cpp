@@ -25,6 +25,8 @@ QFont fontOf(const FontSpec &wanted)
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);
     font.setUnderline(wanted.underline);
+    // No ligatures: a PDF's "fi" must read back, and be found, as the two letters that were typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

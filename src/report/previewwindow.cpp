@@ -6,6 +6,8 @@
 #include "report/windowservices.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -26,6 +29,27 @@ namespace {
 constexpr int PageWidth = -1; // zoom items that fit the page to the view
 constexpr int WholePage = -2;
 const int Percentages[] = {25, 50, 75, 100, 150, 200, 300, 400};
+
+// Where the last PDF of this run went; before the first, the user's documents, or home without them.
+QString &pdfFolder()
+{
+    static QString folder = [] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
+    return folder;
+}
+
+// The report's name as a file name: the characters no file system takes become "_".
+QString pdfFileName(const QString &reportName)
+{
+    QString name = reportName.trimmed();
+    for (QChar &c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return (name.isEmpty() ? QStringLiteral("stampa") : name) + QStringLiteral(".pdf");
+}
 
 } // namespace
 
@@ -108,7 +132,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, WindowServices &services, QW
     setObjectName(QStringLiteral("previewWindow"));
     setWindowTitle(QStringLiteral("Anteprima di stampa - %1").arg(m_report.name()));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 780);
+    resize(1000, 700);
 
     // Made in the order Tab walks them.
     QPushButton *first = commandButton(this, "firstPage", QStringLiteral("Prima"), [this] { showPage(0); });
@@ -163,9 +187,15 @@ PreviewWindow::PreviewWindow(PreparedReport report, WindowServices &services, QW
     m_scroll->setWidget(m_view);
     m_scroll->viewport()->installEventFilter(this);
 
+    m_saved = new QLabel(this);
+    m_saved->setObjectName(QStringLiteral("savedPlace"));
+    m_saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_saved->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_saved);
 
     const auto shortcut = [this](const QKeySequence &keys, auto handler) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
@@ -312,14 +342,20 @@ void PreviewWindow::print()
 
 void PreviewWindow::saveAsPdf()
 {
-    QString path = m_services.saveFileName(this, QStringLiteral("Salva come PDF"), {}, QStringLiteral("Documenti PDF (*.pdf)"));
+    const QString proposed = QDir(pdfFolder()).filePath(pdfFileName(m_report.name()));
+    QString path = m_services.saveFileName(this, QStringLiteral("Salva come PDF"), proposed, QStringLiteral("Documenti PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     QString error;
-    if (!m_report.writePdf(path, &error))
+    if (!m_report.writePdf(path, &error)) {
         Messages::error(error);
+        return;
+    }
+    pdfFolder() = QFileInfo(path).absolutePath();
+    m_saved->setText(QStringLiteral("PDF salvato in %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    m_saved->show();
 }
 
 } // namespace report

@@ -3,7 +3,8 @@
 // page or a percentage (Ctrl+wheel, Ctrl++ and Ctrl+- step through them); pages with the buttons,
 // PgUp/PgDn and Ctrl+Home/Ctrl+End; "Trova" (Ctrl+F, then Enter or F3 for the next one) highlights the
 // next box holding the text, on this page or a later one, and starts again from the first page at the
-// end; "Stampa" (Ctrl+P) through the print dialog; "Salva PDF"; "Chiudi" (Esc).
+// end; "Stampa" (Ctrl+P) through the print dialog; "Salva PDF", which proposes the report's name in
+// the folder of the last PDF (the user's documents, or home, at first) and shows where it saved; "Chiudi" (Esc).
 //
 // Only the page shown is drawn, once for each page and zoom.
 
@@ -56,6 +57,7 @@ private:
     QSpinBox *m_pageNumber;
     QLabel *m_pageTotal;
     QLineEdit *m_find;
+    QLabel *m_saved;
     Match m_match;
     QString m_searched;
 };

@@ -4,13 +4,15 @@
 #include "report/expression.h"
 #include "report/painting.h"
 
+#include <algorithm>
+
 namespace report {
 
 namespace {
 
 // A piece of a box's text as the prepare meets it: names are looked up once, before the first band.
 struct Binding {
-    enum class Kind { Fixed, PageNumber, Field, Callback };
+    enum class Kind { Fixed, PageNumber, Field, Callback, UnknownField };
     Kind kind;
     QString text; // fixed text, or the name for the callback
     const DataSet *dataSet = nullptr;
@@ -22,7 +24,31 @@ using Bindings = std::vector<Binding>;
 // Allows for the rounding of band heights added up page by page.
 constexpr double Tolerance = 1e-6;
 
+bool inCatalogue(const FieldCatalogue &catalogue, const QString &dataSet, const QString &field)
+{
+    return std::any_of(catalogue.cbegin(), catalogue.cend(), [&](const DataSetFields &set) {
+        return set.name.compare(dataSet, Qt::CaseInsensitive) == 0 && set.fields.contains(field, Qt::CaseInsensitive);
+    });
+}
+
 } // namespace
+
+QStringList unknownFields(const QString &text, const FieldCatalogue &catalogue)
+{
+    QStringList unknown;
+    if (catalogue.isEmpty())
+        return unknown;
+    for (const Piece &piece : parseText(text)) {
+        if (piece.kind == Piece::Kind::Name && !piece.dataSet.isEmpty() && !inCatalogue(catalogue, piece.dataSet, piece.field))
+            unknown << piece.text;
+    }
+    return unknown;
+}
+
+QString unknownFieldText(const QString &name)
+{
+    return QStringLiteral("«campo inesistente: %1»").arg(name);
+}
 
 void Report::setDataSet(const QString &name, const DataSet *dataSet)
 {
@@ -62,6 +88,9 @@ PreparedReport Report::prepare() const
                     bindings.push_back({Binding::Kind::Fixed, *v});
                 } else if (const DataSet *set = m_dataSets.value(piece.dataSet); set && set->fieldIndex(piece.field) >= 0) {
                     bindings.push_back({Binding::Kind::Field, {}, set, set->fieldIndex(piece.field)});
+                } else if (!piece.dataSet.isEmpty()
+                           && (set || (!m_catalogue.isEmpty() && !inCatalogue(m_catalogue, piece.dataSet, piece.field)))) {
+                    bindings.push_back({Binding::Kind::UnknownField, piece.text});
                 } else {
                     bindings.push_back({Binding::Kind::Callback, piece.text});
                 }
@@ -92,6 +121,11 @@ PreparedReport Report::prepare() const
                 if (m_callback)
                     text += m_callback(piece.text).value_or(QString());
                 break;
+            case Binding::Kind::UnknownField: {
+                const std::optional<QString> known = m_callback ? m_callback(piece.text) : std::nullopt;
+                text += known ? *known : unknownFieldText(piece.text);
+                break;
+            }
             }
         }
         return text;

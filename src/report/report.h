@@ -4,9 +4,11 @@
 //
 // A bracketed name is, in this order: the page number, a variable, a field of a data set given to the
 // report; anything else is asked of the value callback, and prints empty when the callback does not
-// know it either. Variables stay set from one prepare to the next until changed. Data sets are not
+// know it either. A field that does not exist (its set has no such field, or the catalogue has no such
+// set or field) and that the callback does not know prints as an error, never as nothing. Variables stay set from one prepare to the next until changed. Data sets are not
 // owned and must outlive the prepare (not the prepared report, which holds its texts).
 
+#include "report/dataset.h"
 #include "report/prepared.h"
 #include "report/template.h"
 
@@ -16,8 +18,6 @@
 #include <optional>
 
 namespace report {
-
-class DataSet;
 
 // Answers a name the report does not know; nothing when the callback does not know it either.
 using ValueCallback = std::function<std::optional<QString>(const QString &name)>;
@@ -34,6 +34,9 @@ public:
     void setVariable(const QString &name, const QString &value);
     QString variable(const QString &name) const { return m_variables.value(name); }
     void setValueCallback(ValueCallback callback) { m_callback = std::move(callback); }
+    // The sets and fields the template may name; empty, only the sets given say what exists.
+    void setCatalogue(FieldCatalogue catalogue) { m_catalogue = std::move(catalogue); }
+    const FieldCatalogue &catalogue() const { return m_catalogue; }
 
     PreparedReport prepare() const;
 
@@ -42,6 +45,14 @@ private:
     QHash<QString, const DataSet *> m_dataSets;
     QHash<QString, QString> m_variables;
     ValueCallback m_callback;
+    FieldCatalogue m_catalogue;
 };
+
+// The fields a box's text names that the catalogue does not hold ([set."Field"] as written); none
+// without a catalogue.
+QStringList unknownFields(const QString &text, const FieldCatalogue &catalogue);
+
+// What prints in place of a field that does not exist.
+QString unknownFieldText(const QString &name);
 
 } // namespace report

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
+#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -191,6 +192,16 @@ DBGrid::DBGrid(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns().size())
             Q_EMIT titleClicked(m_model->columns()[section].field);
+        // The header turns its arrow at every click; the order is the window's to say.
+        applyOrderArrow();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        const QString key = widthsKey();
+        // The last column stretches with the window: its width is the window's, not the user's.
+        const bool stretched = horizontalHeader()->stretchLastSection() && section == m_model->columns().size() - 1;
+        if (m_fitting || !m_widthsRestored || stretched || key.isEmpty() || section >= m_model->columns().size())
+            return;
+        QSettings().setValue(key + m_model->columns()[section].field, width);
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::moveCursor);
     // After a reset the selection is gone; the cursor's row is selected again once the view has the rows.
@@ -243,12 +254,70 @@ void DBGrid::setRowTextColor(TableModel::RowColor rowTextColor)
 
 void DBGrid::fitColumns()
 {
+    m_fitting = true;
     const QList<GridColumn> &columns = m_model->columns();
     for (int section = 0; section < columns.size(); ++section) {
         if (columns[section].width > 0)
             setColumnWidth(section, columns[section].width);
         else
             resizeColumnToContents(section);
+    }
+    m_fitting = false;
+    applyOrderArrow();
+    if (m_widthsRestored)
+        restoreWidths();
+}
+
+void DBGrid::showOrder(const QString &field, Qt::SortOrder order)
+{
+    m_orderField = field;
+    m_order = order;
+    applyOrderArrow();
+}
+
+void DBGrid::applyOrderArrow()
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    int section = -1;
+    for (int c = 0; c < columns.size() && !m_orderField.isEmpty(); ++c) {
+        if (columns[c].field.compare(m_orderField, Qt::CaseInsensitive) == 0)
+            section = c;
+    }
+    horizontalHeader()->setSortIndicatorShown(section >= 0);
+    horizontalHeader()->setSortIndicator(section, m_order);
+}
+
+QString DBGrid::widthsKey() const
+{
+    const QString windowName = window() ? window()->objectName() : QString();
+    if (windowName.isEmpty() || objectName().isEmpty() || window() == this)
+        return {};
+    return QStringLiteral("colonne/%1/%2/").arg(windowName, objectName());
+}
+
+void DBGrid::restoreWidths()
+{
+    const QString key = widthsKey();
+    if (key.isEmpty())
+        return;
+    const QSettings settings;
+    m_fitting = true;
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int section = 0; section < columns.size(); ++section) {
+        const int width = settings.value(key + columns[section].field).toInt();
+        if (width > 0)
+            setColumnWidth(section, width);
+    }
+    m_fitting = false;
+}
+
+void DBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // The window's name is known only once the grid is in it.
+    if (!m_widthsRestored) {
+        m_widthsRestored = true;
+        restoreWidths();
     }
 }
 

@@ -2,8 +2,12 @@
 // DBGrid: a whole-row grid over a cursor (TableModel), read-only unless made editable. The selected row
 // and the cursor's current record follow each other: choosing a row moves the cursor, a move of the
 // cursor selects and shows its row. While the cursor is editing, the user cannot move it from the grid.
-// A click on a column title is reported with the column's field. Tab and Shift+Tab move to the next and
-// previous control, not between cells.
+// A click on a column title is reported with the column's field; the arrow of the order stays on the
+// column the window last named with showOrder(), whatever the click. Tab and Shift+Tab move to the
+// next and previous control, not between cells.
+//
+// The widths the user gives the columns are kept for the next time, per user (QSettings), under the
+// window's and the grid's object names; a grid whose window or self has no name keeps none.
 //
 // Editable, a cell of the current row is edited in place (double click, F2 or typing) with the
 // data-bound control of its field, and the row is posted when the cell is left; a value the field or
@@ -29,6 +33,11 @@ public:
     TableModel *tableModel() const { return m_model; }
     engine::Table *table() const { return m_model->table(); }
 
+    // The arrow on the column of that field; an empty field shows none.
+    void showOrder(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString orderField() const { return m_orderField; }
+    Qt::SortOrder order() const { return m_order; }
+
     // The grid's lines are drawn by the cells themselves (the view's own grid is off): a cell's place,
     // for its editor and its updates, and its size leave them out as the view's grid would.
     QRect visualRect(const QModelIndex &index) const override;
@@ -40,13 +49,21 @@ Q_SIGNALS:
 
 protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followCursor();
     void moveCursor(const QModelIndex &current);
     void fitColumns();
+    void applyOrderArrow();
+    QString widthsKey() const;
+    void restoreWidths();
 
     TableModel *m_model;
     QPointer<engine::DataSource> m_source;
     bool m_following = false;
+    QString m_orderField;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    bool m_widthsRestored = false;
+    bool m_fitting = false; // widths set by the program, not by the user
 };

@@ -1,6 +1,7 @@
 #include "ui/fieldlink.h"
 
 #include "ground/messages.h"
+#include "ui/tablemodel.h"
 
 #include <QWidget>
 
@@ -76,7 +77,11 @@ QVariant FieldLink::value() const
 
 QString FieldLink::text() const
 {
-    return isActive() ? m_table->asString(m_field) : QString();
+    if (!isActive())
+        return QString();
+    // An amount reads as the grids show it (120,50), and is typed back the same way.
+    const QVariant value = m_table->value(m_field);
+    return value.typeId() == QMetaType::Double ? TableModel::displayText(value) : m_table->asString(m_field);
 }
 
 bool FieldLink::startEdit()

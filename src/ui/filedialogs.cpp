@@ -15,8 +15,15 @@ QQueue<std::pair<Request, QString>> &answers()
     return queue;
 }
 
-QString scriptedAnswer(Request request, const QString &caption)
+QStringList &offered()
 {
+    static QStringList places;
+    return places;
+}
+
+QString scriptedAnswer(Request request, const QString &caption, const QString &directory)
+{
+    offered() << directory;
     if (answers().isEmpty() || answers().head().first != request)
         qFatal("FileDialogs: no %s queued for \"%s\"", request == Request::FileName ? "file name" : "directory",
                qPrintable(caption));
@@ -29,7 +36,7 @@ QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, co
                                      const QString &filter)
 {
     if (inTestMode())
-        return scriptedAnswer(Request::FileName, caption);
+        return scriptedAnswer(Request::FileName, caption, directory);
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
@@ -37,14 +44,14 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &caption, co
                                      const QString &filter)
 {
     if (inTestMode())
-        return scriptedAnswer(Request::FileName, caption);
+        return scriptedAnswer(Request::FileName, caption, directory);
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);
 }
 
 QString FileDialogs::getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory)
 {
     if (inTestMode())
-        return scriptedAnswer(Request::Directory, caption);
+        return scriptedAnswer(Request::Directory, caption, directory);
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 
@@ -63,7 +70,13 @@ qsizetype FileDialogs::pendingAnswers()
     return answers().size();
 }
 
+QStringList FileDialogs::offeredPlaces()
+{
+    return offered();
+}
+
 void FileDialogs::clear()
 {
     answers().clear();
+    offered().clear();
 }

@@ -52,10 +52,12 @@ void previewList(const report::ListLayout &list, const engine::Table &table, QWi
     previewReport(report, parent);
 }
 
-void designReport(report::Report &report, const QString &filePath, QWidget *parent)
+QString designReport(report::Report &report, const QString &filePath, const QString &templateFolder, QWidget *parent)
 {
     report::DesignerWindow designer(report, filePath, reportServices(), parent);
+    designer.setTemplateFolder(templateFolder);
     ModalWindows::exec(designer);
+    return designer.filePath();
 }
 
 } // namespace ui

@@ -29,8 +29,9 @@ void previewReport(const report::Report &report, QWidget *parent);
 // list's data set; the preview until the user closes it.
 void previewList(const report::ListLayout &list, const engine::Table &table, QWidget *parent);
 
-// The designer on the report's template; "Salva" writes filePath (or asks where, when it is empty),
-// and what was saved becomes the report's template.
-void designReport(report::Report &report, const QString &filePath, QWidget *parent);
+// The designer on the report's template; "Salva" writes filePath (or asks where, starting in the
+// template folder, when it is empty), and what was saved becomes the report's template. The file the
+// designer ended on (saved or opened last; filePath when neither).
+QString designReport(report::Report &report, const QString &filePath, const QString &templateFolder, QWidget *parent);
 
 } // namespace ui

@@ -1,7 +1,10 @@
 #include "ui/tablemodel.h"
 
+#include "ui/fieldheadings.h"
+
 #include <QDate>
 #include <QFont>
+#include <QLocale>
 
 using engine::Table;
 
@@ -123,6 +126,12 @@ QString TableModel::displayText(const QVariant &value)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+    case QMetaType::Double: {
+        // No thousands separator: what is shown can be typed back as it stands.
+        QLocale italian(QLocale::Italian, QLocale::Italy);
+        italian.setNumberOptions(QLocale::OmitGroupSeparator);
+        return italian.toString(value.toDouble(), 'f', 2);
+    }
     default:
         return value.toString();
     }
@@ -171,7 +180,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     const GridColumn &column = m_columns[section];
     switch (role) {
     case Qt::DisplayRole:
-        return column.title;
+        return column.title.isEmpty() ? ui::fieldHeading(column.field) : column.title;
     case Qt::ForegroundRole:
         if (!column.highlighted)
             return {};

@@ -18,7 +18,7 @@
 
 struct GridColumn {
     QString field;
-    QString title;
+    QString title;            // empty: the field's heading (ui/fieldheadings.h)
     int width = 0;            // pixels; 0 fits the title and the first rows
     bool highlighted = false; // title drawn green: clicking it changes the order
     QColor titleColor = {};   // a highlighted title in this colour instead, on the normal background
@@ -49,6 +49,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // A value as grids and prints show it: dates dd/MM/yyyy, amounts in Italian form (1234,50).
     static QString displayText(const QVariant &value);
 
 private:

@@ -14,16 +14,22 @@ Progress progressOn(QProgressBar *bar)
     };
 }
 
-bool runWalk(QProgressBar *bar, const std::function<void(const Progress &)> &walk)
+QString withCounts(const QString &text, const QStringList &counts)
 {
+    return counts.isEmpty() ? text : text + QStringLiteral("\n\n") + counts.join(QLatin1Char('\n'));
+}
+
+bool runWalk(QProgressBar *bar, const std::function<QStringList(const Progress &)> &walk)
+{
+    QStringList counts;
     try {
-        walk(progressOn(bar));
+        counts = walk(progressOn(bar));
     } catch (const std::exception &) {
         bar->setValue(bar->minimum());
         Messages::plain(QStringLiteral("Impossibile eseguire"));
         return false;
     }
-    Messages::plain(QStringLiteral("ESEGUITO"));
+    Messages::plain(withCounts(QStringLiteral("ESEGUITO"), counts));
     return true;
 }
 

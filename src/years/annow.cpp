@@ -104,7 +104,7 @@ void TAnnoForm::SpeedButton1Click()
         reject();
         return;
     }
-    if (ui::runWalk(m_progress, [](const Progress &progress) { years::RiportaVerifiche(*dm, progress); }))
+    if (ui::runWalk(m_progress, [](const Progress &progress) { return years::RiportaVerifiche(*dm, progress).counts(); }))
         accept();
 }
 

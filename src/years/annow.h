@@ -1,9 +1,9 @@
 #pragma once
 // TAnnoForm: "Anno", opened by the show sequence right after the year selection has created the
 // working year. With its box checked, "Inserisci" carries the previous year's periodic verifications
-// and commissionings into the new year (years::RiportaVerifiche), says "ESEGUITO" and closes; a failure
-// says "Impossibile eseguire" and leaves it open, and pressing the button again adds only what is
-// missing. With the box unchecked the button reads "Chiudi e non inserire" and only closes; "Annulla"
+// and commissionings into the new year (years::RiportaVerifiche), says "ESEGUITO" with how many were
+// carried and removed, and closes; a failure says "Impossibile eseguire" and leaves it open, and
+// pressing the button again adds only what is missing. With the box unchecked the button reads "Chiudi e non inserire" and only closes; "Annulla"
 // closes too. Neither writes anything.
 
 #include <QDialog>

@@ -41,6 +41,11 @@ void openPreviousYear(Table &previous)
     previous.open();
 }
 
+QStringList Riporto::counts() const
+{
+    return {QStringLiteral("interventi riportati: %1").arg(carried), QStringLiteral("interventi rimossi: %1").arg(removed)};
+}
+
 Riporto RiportaVerifiche(Tdm &data, const Progress &progress)
 {
     Table previous;

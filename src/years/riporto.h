@@ -15,6 +15,8 @@
 
 #include "ground/progress.h"
 
+#include <QStringList>
+
 class Tdm;
 
 namespace engine {
@@ -30,6 +32,9 @@ void openPreviousYear(engine::Table &previous);
 struct Riporto {
     int carried = 0; // records appended
     int removed = 0; // records deleted because the meter was decommissioned later
+
+    // What the user is told: "interventi riportati: N", "interventi rimossi: N".
+    QStringList counts() const;
 };
 
 // Carries the previous year (AnnoLavoro - 1) into the working year of the data module, which must be

@@ -5,19 +5,28 @@
 #include "ui/filedialogs.h"
 #include "pdftext.h"
 #include "ui/printdialogs.h"
+#include "ui/screenfit.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLayout>
 #include <QDir>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 
 GuiTest::GuiTest()
 {
     setTestMode(true);
+    // The user's own settings (the grids' column widths) of a folder of the tests, never the real one.
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 void GuiTest::init()
 {
+    QSettings().clear();
     Messages::clear();
     ModalWindows::clear();
     FileDialogs::clear();
@@ -122,4 +131,31 @@ QList<QStringList> printThroughPreview(const std::function<void()> &print, const
     print();
     pdf::shoot(path, name, 1);
     return pdf::pages(path);
+}
+
+QStringList offScreen(QWidget &window, const QSize &screen)
+{
+    const QRect available(QPoint(0, 0), screen);
+    ui::fitIntoScreen(window, available);
+    if (window.layout())
+        window.layout()->activate();
+    QStringList off;
+    // As the program reckons it: the real frame once the window is framed, the usual one before.
+    const QRect outer(window.pos(), window.size().grownBy(ui::frameOf(window)));
+    if (!available.contains(outer))
+        off << QStringLiteral("%1 %2x%3 at %4,%5").arg(window.objectName()).arg(outer.width()).arg(outer.height()).arg(outer.x()).arg(outer.y());
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(&window))
+            continue;
+        // What a scroll area holds is reached by scrolling it.
+        bool scrolled = false;
+        for (QWidget *above = button->parentWidget(); above && above != &window; above = above->parentWidget())
+            scrolled = scrolled || qobject_cast<QAbstractScrollArea *>(above);
+        if (scrolled)
+            continue;
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (!window.rect().contains(place))
+            off << (button->objectName().isEmpty() ? button->text() : button->objectName());
+    }
+    return off;
 }

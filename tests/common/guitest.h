@@ -2,7 +2,8 @@
 // What the GUI tests share.
 //
 // GuiTest is the base of a GUI test class. Nothing is put in front of a user (test mode); every test
-// starts with no message, answer or window handler queued (print dialogs' answers too); after every
+// starts with no message, answer or window handler queued (print dialogs' answers too) and with no
+// user settings (QSettings, in a folder of the tests); after every
 // test it checks, in this one place, that each answer and window handler the test queued was used and
 // that no handler left its window open, and then forgets them. A test class puts its own preparation
 // and tidying in setUp() and tearDown() (tearDown runs before the check), not in init() and cleanup()
@@ -83,6 +84,11 @@ void typeInto(QLineEdit *edit, const QString &text);
 QStringList walkWithTab(int steps);
 
 void shoot(QWidget &window, const QString &name);
+
+// Fits the window into a screen of that size as the program does when it shows it, and names what
+// then lies off the screen: the window with its frame, or a visible button off the window. Empty when
+// everything can be reached.
+QStringList offScreen(QWidget &window, const QSize &screen = QSize(1366, 768));
 
 // Presses a print command, saves the report's preview as the PDF `path` and closes it; the PDF's pages
 // as pdftotext reads them (pdftext.h). With SIGILLO_SHOTS set the preview and the first page are saved

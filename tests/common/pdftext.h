@@ -9,12 +9,6 @@
 
 namespace pdf {
 
-// The ligatures a font draws for "fi" and "fl", read back as the letters a person reads.
-inline QString readable(QString line)
-{
-    return line.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-}
-
 // Each page's lines of text, as laid out, without blanks around them and without empty lines.
 inline QList<QStringList> pages(const QString &path)
 {
@@ -30,7 +24,7 @@ inline QList<QStringList> pages(const QString &path)
         QStringList lines;
         for (const QString &line : page.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
-                lines << readable(line.trimmed());
+                lines << line.trimmed();
         }
         pages << lines;
     }
@@ -50,6 +44,20 @@ inline void shoot(const QString &path, const QString &name, int pageCount = 2)
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                                    QStringLiteral("-l"), QString::number(pageCount), path,
                                                    QDir(folder).filePath(name)});
+}
+
+// The document's title, as pdfinfo reads it.
+inline QString title(const QString &path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return {};
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    }
+    return {};
 }
 
 } // namespace pdf

@@ -154,16 +154,26 @@ private Q_SLOTS:
     void ordersAreSQLitesOwn_data()
     {
         QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("fields"); // chosen by their fields instead, ascending or descending
+        QTest::addColumn<bool>("descending");
         QTest::addColumn<QByteArray>("orderBy");
-        QTest::newRow("nocase text") << QStringLiteral("r_dittaindex") << QByteArray("r_ditta COLLATE NOCASE");
-        QTest::newRow("date") << QStringLiteral("fineindex") << QByteArray("Data_fine COLLATE NOCASE");
-        QTest::newRow("primary key") << QString() << QByteArray("Id_misurazioni");
+        QTest::newRow("nocase text") << QStringLiteral("r_dittaindex") << QString() << false << QByteArray("r_ditta COLLATE NOCASE");
+        QTest::newRow("date") << QStringLiteral("fineindex") << QString() << false << QByteArray("Data_fine COLLATE NOCASE");
+        QTest::newRow("primary key") << QString() << QString() << false << QByteArray("Id_misurazioni");
+        QTest::newRow("nocase text, descending") << QString() << QStringLiteral("r_ditta") << true
+                                                 << QByteArray("r_ditta COLLATE NOCASE DESC");
+        QTest::newRow("date, descending") << QString() << QStringLiteral("Data_fine") << true << QByteArray("Data_fine DESC");
+        QTest::newRow("date by its field") << QString() << QStringLiteral("Data_fine") << false << QByteArray("Data_fine");
     }
     void ordersAreSQLitesOwn()
     {
         QFETCH(QString, index);
+        QFETCH(QString, fields);
+        QFETCH(bool, descending);
         QFETCH(QByteArray, orderBy);
         auto t = openRegister(index);
+        if (!fields.isEmpty())
+            t->setIndexFieldNames(fields, descending);
         t->emptyTable();
         QRandomGenerator random(20261210);
         const QStringList pieces{"rossi", "ROSSI", "Rossi", "àbc", "Àbc", "zeta", "L'ARTE", "l'arte", "", " ", "_x", "9", "bar", "Bar"};
@@ -194,8 +204,16 @@ private Q_SLOTS:
             sqliteOrder << int(id);
         QCOMPARE(engineOrder.size(), 270);
         QCOMPARE(engineOrder, sqliteOrder);
-        auto reopened = openRegister(index);
-        QCOMPARE(walk(*reopened), sqliteOrder);
+        // Opened in that order, the rows load into it.
+        Table reopened;
+        reopened.setDirectory(dir());
+        reopened.setTableName(QStringLiteral("misure"));
+        if (fields.isEmpty())
+            reopened.setIndexName(index);
+        else
+            reopened.setIndexFieldNames(fields, descending);
+        reopened.open();
+        QCOMPARE(walk(reopened), sqliteOrder);
     }
 
     void removeGoesToFollowingRow()

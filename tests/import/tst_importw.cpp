@@ -81,6 +81,8 @@ private Q_SLOTS:
             QCOMPARE(grid(form, "DBGrid2")->model()->rowCount(), 0);
             QCOMPARE(grid(form, "DBGrid3")->model()->rowCount(), 2);
             shoot(form, QStringLiteral("importform"));
+            // "Importa" and "Chiudi" on a 1366x768 screen.
+            QVERIFY2(offScreen(form).isEmpty(), qPrintable(offScreen(form).join(QStringLiteral(", "))));
 
             // The bad end date stops the merge on its row, where the user corrects it.
             Messages::clear();
@@ -104,7 +106,12 @@ private Q_SLOTS:
 
             Messages::clear();
             button(form, "SpeedButton3")->click();
-            QCOMPARE(Messages::shownTexts(), QStringList{"File importato correttamente"});
+            // What was read and, of this second merge, what was done: the first row came in before the
+            // bad date stopped the first one.
+            QCOMPARE(Messages::shownTexts(), QStringList{"File importato correttamente\n\n"
+                                                         "testate lette: 1\ntecnici letti: 0\ninterventi letti: 2\n"
+                                                         "esercizi creati: 0\nmodelli di misuratore creati: 0\ntecnici creati: 0\n"
+                                                         "comuni creati: 0\ninterventi aggiunti: 1\ninterventi già presenti: 1"});
             QVERIFY(!importBar(form)->isVisible());
             button(form, "SpeedButton2")->click();
         });

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("stillOpen");
         QTest::addColumn<QString>("contact");
-        QTest::newRow("Inserisci") << true << "SpeedButton1" << QStringList{"ESEGUITO"} << false << "NOVEMBRE";
+        QTest::newRow("Inserisci") << true << "SpeedButton1" << QStringList{"ESEGUITO\n\ninterventi aggiornati: 1"} << false << "NOVEMBRE";
         QTest::newRow("Annulla") << true << "SpeedButton2" << QStringList{} << false << "VECCHIO";
         QTest::newRow("no previous year") << false << "SpeedButton1" << QStringList{"Impossibile eseguire"} << true << "VECCHIO";
     }

@@ -78,18 +78,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("technician");
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("serials");
         QTest::newRow("the type alone") << "2=Defiscalizzazione" << "" << "" << "" << "" << "[tipo_intervento]='2'"
-                                        << QStringList{"99MA00003", "99MA00002"};
+                                        << "tipo intervento = 2 (Defiscalizzazione)" << QStringList{"99MA00003", "99MA00002"};
         QTest::newRow("type, outcome and municipality")
             << "2=Defiscalizzazione" << "0=Esito Positivo" << "ROMA" << "" << ""
-            << "[tipo_intervento]='2' and [esito]='0' and [comune]='ROMA'" << QStringList{"99MA00003"};
+            << "[tipo_intervento]='2' and [esito]='0' and [comune]='ROMA'"
+            << "tipo intervento = 2 (Defiscalizzazione) e esito = 0 (Esito Positivo) e comune = ROMA" << QStringList{"99MA00003"};
         QTest::newRow("a municipality with an apostrophe") << "" << "" << "L'AQUILA" << "" << "" << "[comune]='L''AQUILA'"
-                                                           << QStringList{"99MA00002"};
-        QTest::newRow("an accented municipality") << "" << "" << "FORLÌ" << "" << "" << "[comune]='FORLÌ'" << QStringList{"99MA00004"};
+                                                           << "comune = L'AQUILA" << QStringList{"99MA00002"};
+        QTest::newRow("an accented municipality") << "" << "" << "FORLÌ" << "" << "" << "[comune]='FORLÌ'" << "comune = FORLÌ"
+                                                  << QStringList{"99MA00004"};
         QTest::newRow("model and technician") << "" << "" << "" << "NETTUNA 300" << "BIANCHI MARIO"
-                                              << "[Id_ms]=1 and [Id_tecnico]=2" << QStringList{"99MA00001"};
-        QTest::newRow("nothing chosen") << "" << "" << "" << "" << "" << "" << InEndDateOrder;
+                                              << "[Id_ms]=1 and [Id_tecnico]=2" << "misuratore = NETTUNA 300 e tecnico = BIANCHI MARIO"
+                                              << QStringList{"99MA00001"};
+        QTest::newRow("nothing chosen") << "" << "" << "" << "" << "" << "" << "" << InEndDateOrder;
     }
     void theControlsBuildTheFilter()
     {
@@ -99,6 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QString, technician);
         QFETCH(QString, filter);
+        QFETCH(QString, caption);
         QFETCH(QStringList, serials);
         openWindow<Tstampe_extraForm>(stampe_extraForm, [&](Tstampe_extraForm &window) {
             QCOMPARE(list(window, "ComboBox3")->count(), 3);
@@ -111,11 +116,13 @@ private Q_SLOTS:
             button(window, "SpeedButton3")->click();
             QCOMPARE(dm->Tabmisurazioni->filterText(), filter);
             QCOMPARE(window.activeFilterText(), filter);
+            QCOMPARE(window.filterCaption(), caption);
             QCOMPARE(shownSerials(), serials);
             QCOMPARE(window.findChild<DBGrid *>(QStringLiteral("RxDBGrid1"))->model()->rowCount(), serials.size());
 
             button(window, "SpeedButton4")->click();
             QCOMPARE(window.activeFilterText(), QString());
+            QCOMPARE(window.filterCaption(), QString());
             QCOMPARE(shownSerials(), InEndDateOrder);
             button(window, "LbSpeedButton11")->click();
         });
@@ -139,6 +146,7 @@ private Q_SLOTS:
             ids->setCurrentIndex(1);
             button(window, "SpeedButton3")->click();
             QCOMPARE(window.activeFilterText(), QStringLiteral("[Id_ms]=3"));
+            QCOMPARE(window.filterCaption(), QStringLiteral("misuratore = KUBE (id 3)"));
             QCOMPARE(shownSerials(), QStringList{"99MA00003"});
 
             // Another name hides the list and its warning.
@@ -200,7 +208,7 @@ private Q_SLOTS:
             const QList<QStringList> pages = printThroughPreview(button(window, "SpeedButton1"), out("tabella.pdf"),
                                                                  QStringLiteral("stampe_extra-tabella"));
             QCOMPARE(pages.size(), 1);
-            QCOMPARE(pages.first().first().simplified(), QStringLiteral("Elenco Interventi: [tipo_intervento]='2'"));
+            QCOMPARE(pages.first().first().simplified(), QStringLiteral("Elenco Interventi: tipo intervento = 2 (Defiscalizzazione)"));
             QStringList printed;
             for (const QString &line : pages.first()) {
                 for (const QString &serial : InEndDateOrder) {

@@ -21,11 +21,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -37,6 +39,20 @@ namespace {
 const QString Incomplete = QStringLiteral("Per confermare è necessario inserire tutti i valori nei campi");
 const QString WrongDates = QStringLiteral("Valori delle date non validi ");
 const QColor Purple(0x80, 0x00, 0x80);
+const QColor LightPurple(0xD8, 0xB4, 0xF0);
+const QColor DarkBlue(0x00, 0x00, 0xA0);
+
+// How well a text colour reads on a background: the ratio of their luminances, as WCAG measures it;
+// 4.5 and over reads well.
+double contrast(const QColor &text, const QColor &background)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(text) + 0.05, b = luminance(background) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
 
 using Change = std::function<void(QWidget &window, Table &row)>;
 
@@ -174,6 +190,7 @@ private Q_SLOTS:
             QVERIFY(window.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked());
             area->setCurrentIndex(4);
             shoot(window, QStringLiteral("misurazioni_informazioni"));
+            QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window).join(QStringLiteral(", ")))); // on a 1366x768 screen
             window.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->click();
             QVERIFY(!side->isVisible());
 
@@ -191,7 +208,7 @@ private Q_SLOTS:
         QTest::newRow("complete and positive") << "OL123456" << QColor() << QColor();
         QTest::newRow("negative") << "OL1234567" << QColor() << QColor(Qt::red);
         QTest::newRow("malformed logotype") << "CU000001" << Purple << QColor(Qt::white);
-        QTest::newRow("serial of 7 characters") << "RC12345" << Purple << QColor(Qt::blue);
+        QTest::newRow("serial of 7 characters") << "RC12345" << LightPurple << DarkBlue;
         QTest::newRow("no start date") << "RC7654321" << QColor() << QColor(Qt::red);
     }
     void rowsAreColouredByWhatIsWrongWithThem()
@@ -206,8 +223,44 @@ private Q_SLOTS:
                 QCOMPARE(model->index(row, column).data(Qt::BackgroundRole).value<QColor>(), background);
                 QCOMPARE(model->index(row, column).data(Qt::ForegroundRole).value<QColor>(), text);
             }
+            // A coloured row still reads.
+            if (background.isValid())
+                QVERIFY2(contrast(text, background) >= 4.5, qPrintable(QString::number(contrast(text, background))));
             button(window, "SpeedButton4")->click();
         });
+    }
+
+    // Every column reads an Italian heading; a title orders the register by its column, again the
+    // other way round, the arrow on it; a looked-up column orders by the key it comes from.
+    void titlesReadAndOrderTheRegister()
+    {
+        openWindow<TMisurazioniForm>(MisurazioniForm, [&](TMisurazioniForm &window) {
+            auto *grid = window.findChild<DBGrid *>(QStringLiteral("RxDBGrid1"));
+            QStringList titles;
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(titles, (QStringList{"Matricola", "Tipo intervento", "Ragione Sociale", "Partita IVA", "Tecnico", "Data inizio",
+                                          "Data fine", "Data prossima Verifica", "Esito", "Marchio", "Modello", "Logotipo", "CAP",
+                                          "Comune", "Indirizzo", "Provincia"}));
+            QHeaderView *header = grid->horizontalHeader();
+            QCOMPARE(header->sortIndicatorSection(), 6);
+            QCOMPARE(serials(), (QStringList{"OL123456", "OL1234567", "CU000001", "RC12345", "RC7654321"}));
+            Q_EMIT header->sectionClicked(6); // Data fine, the other way round
+            QCOMPARE(serials(), (QStringList{"RC7654321", "RC12345", "CU000001", "OL1234567", "OL123456"}));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+            Q_EMIT header->sectionClicked(0);
+            QCOMPARE(serials(), (QStringList{"CU000001", "OL123456", "OL1234567", "RC12345", "RC7654321"}));
+            QCOMPARE(header->sortIndicatorSection(), 0);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            Q_EMIT header->sectionClicked(10); // the model, by its id
+            QCOMPARE(dm->Tabmisurazioni->indexFieldNames(), QStringLiteral("Id_ms"));
+            QCOMPARE(header->sortIndicatorSection(), 10);
+            // The row under the cursor stays the grid's current one.
+            QVERIFY(locate(QStringLiteral("RC12345")));
+            QCOMPARE(grid->currentIndex().row(), dm->Tabmisurazioni->recNo() - 1);
+            button(window, "SpeedButton4")->click();
+        });
+        QCOMPARE(serials(), (QStringList{"OL123456", "OL1234567", "CU000001", "RC12345", "RC7654321"}));
     }
 
     void okChecksTheDates_data()
@@ -527,6 +580,7 @@ private Q_SLOTS:
             enter();
             key(Qt::Key_0);
             shoot(window, QStringLiteral("misurazioni_nuovo"));
+            QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window).join(QStringLiteral(", ")))); // on a 1366x768 screen
             enter();
             enter(); // "OK"
             QCOMPARE(page(window), int(TMisurazioniForm::ListPage));

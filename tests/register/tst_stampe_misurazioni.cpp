@@ -9,6 +9,11 @@
 #include "register/misurazioniw.h"
 #include "registerarchive.h"
 #include "report/designerwindow.h"
+#include "report/previewwindow.h"
+#include "register/stampe_misurazioni.h"
+#include "pdftext.h"
+#include "ui/dbgrid.h"
+#include "ui/filedialogs.h"
 #include "report/templatefile.h"
 #include "ui/datefield.h"
 #include "ui/radiogroup.h"
@@ -16,12 +21,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -407,6 +417,161 @@ private Q_SLOTS:
             button(window, "SpeedButton4")->click();
         });
         QCOMPARE(pages.value(0).value(0).section(QLatin1Char(':'), 0, 0), QStringLiteral("unico.frf"));
+    }
+
+    // A folder without layouts gets a copy of each built-in list, which prints the row as typed; a
+    // folder holding the user's own is left as it is; one that cannot be made is said.
+    void theStarterLayoutsFillAFolderWithoutAny_data()
+    {
+        QTest::addColumn<QString>("before"); // "": no folder; "vuota": an empty one; a file name: the user's own
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a new archive") << QString() << true;
+        QTest::newRow("an empty folder") << QStringLiteral("vuota") << true;
+        QTest::newRow("the user's own") << QStringLiteral("mio.frf") << false;
+    }
+    void theStarterLayoutsFillAFolderWithoutAny()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, written);
+        if (!before.isEmpty())
+            frf();
+        if (before.endsWith(QLatin1String(".frf")))
+            writeUserTemplate(before);
+        QString problem;
+        QVERIFY2(verifications::ensureUserTemplates(&problem), qPrintable(problem));
+        const QStringList names = verifications::userTemplateNames();
+        QCOMPARE(names.size(), written ? 7 : 1);
+        if (!written)
+            return;
+        QVERIFY(names.contains(QStringLiteral("dettaglio verifica.frf")));
+        // A second start adds nothing.
+        QVERIFY(verifications::ensureUserTemplates(&problem));
+        QCOMPARE(verifications::userTemplateNames().size(), 7);
+
+        QList<QStringList> pages;
+        QString caption;
+        openWindow<TMisurazioniForm>(MisurazioniForm, [&](TMisurazioniForm &window) {
+            QCOMPARE(combo(window, "ComboBox6")->count(), 7);
+            choose(combo(window, "ComboBox6"), QStringLiteral("scheda ditta.frf"));
+            selectRow(window, "RxDBGrid1", 1);
+            ModalWindows::setNextHandler([&](QDialog &preview) {
+                caption = preview.windowTitle();
+                FileDialogs::setNextFileName(pdfPath(QStringLiteral("scheda")));
+                button(preview, "pdfButton")->click();
+                preview.reject();
+            });
+            button(window, "SpeedButton27")->click();
+            button(window, "SpeedButton4")->click();
+        });
+        QVERIFY(Messages::shown().isEmpty());
+        // The layout's name is the print's: in the preview's caption and as the PDF's title.
+        QCOMPARE(caption, QStringLiteral("Anteprima di stampa - scheda ditta"));
+        QCOMPARE(pdf::title(pdfPath(QStringLiteral("scheda"))), QStringLiteral("scheda ditta"));
+        const QString printed = text(pdf::pages(pdfPath(QStringLiteral("scheda"))));
+        QVERIFY2(printed.contains(QStringLiteral("Stampa scheda verifiche del cliente: PIZZERIA FORLÌ")), qPrintable(printed));
+        QCOMPARE(serialsIn(printed), QStringList{"OL1234567"});
+    }
+
+    void aTemplateFolderThatCannotBeMadeIsSaid()
+    {
+        QFile blocker(QDir(appState().DirBase).filePath(QStringLiteral("frf")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString problem;
+        QVERIFY(!verifications::ensureUserTemplates(&problem));
+        QCOMPARE(problem, QStringLiteral("Impossibile creare la cartella dei modelli di stampa %1")
+                              .arg(QDir::toNativeSeparators(QDir(appState().DirBase).filePath(QStringLiteral("frf")))));
+    }
+
+    // With no layout yet, "Edita report" designs a new one over the current row: the designer lists
+    // the data sets and their fields, its preview shows the row's values and a field that does not
+    // exist as an error, its dialogs start in the templates folder, and what it saves is listed and
+    // loaded at once.
+    void editaReportWithoutALayoutMakesOneOverTheCurrentRow()
+    {
+        frf();
+        QList<QStringList> previewed;
+        QString problems;
+        QList<QStringList> pages;
+        openWindow<TMisurazioniForm>(MisurazioniForm, [&](TMisurazioniForm &window) {
+            QCOMPARE(combo(window, "ComboBox6")->count(), 0);
+            selectRow(window, "RxDBGrid1", 1);
+            ModalWindows::setNextHandler([&](QDialog &shown) {
+                auto &designer = static_cast<report::DesignerWindow &>(shown);
+                auto *fields = designer.findChild<QTreeWidget *>(QStringLiteral("fieldList"));
+                QVERIFY(fields->isVisibleTo(&designer));
+                QCOMPARE(fields->topLevelItemCount(), 5);
+                QTreeWidgetItem *row = fields->topLevelItem(0);
+                QCOMPARE(row->text(0), QStringLiteral("dm.Tabmisurazioni"));
+                QTreeWidgetItem *serial = nullptr;
+                for (int i = 0; i < row->childCount(); ++i) {
+                    if (row->child(i)->text(0) == QLatin1String("Matricola_ms"))
+                        serial = row->child(i);
+                }
+                QVERIFY(serial);
+                designer.addBand(report::BandKind::ReportTitle);
+                designer.addText();
+                designer.findChild<QDoubleSpinBox *>(QStringLiteral("elementWidth"))->setValue(190);
+                auto *text = designer.findChild<QPlainTextEdit *>(QStringLiteral("elementText"));
+                text->setPlainText(QStringLiteral("Matricola "));
+                text->moveCursor(QTextCursor::End);
+                Q_EMIT fields->itemDoubleClicked(serial, 0);
+                QCOMPARE(designer.layout().bands.last().elements.last().text,
+                         QStringLiteral("Matricola [dm.Tabmisurazioni.\"Matricola_ms\"]"));
+                auto *problemLabel = designer.findChild<QLabel *>(QStringLiteral("fieldProblems"));
+                QVERIFY(problemLabel->isHidden());
+                text->moveCursor(QTextCursor::End);
+                text->insertPlainText(QStringLiteral(" [dm.Tabesercizio.\"Partita\"]"));
+                QVERIFY(!problemLabel->isHidden());
+                problems = problemLabel->text();
+                ModalWindows::setNextHandler([&](QDialog &preview) {
+                    previewed << static_cast<report::PreviewWindow &>(preview).report().pageTexts(0);
+                    preview.reject();
+                });
+                button(designer, "previewButton")->click();
+                FileDialogs::setNextFileName(frf().filePath(QStringLiteral("mia stampa.frf")));
+                button(designer, "saveButton")->click();
+                designer.reject();
+            });
+            button(window, "SpeedButton28")->click();
+            QCOMPARE(FileDialogs::offeredPlaces(), QStringList{frf().filePath(QStringLiteral("nuova stampa.frf"))});
+            QCOMPARE(combo(window, "ComboBox6")->count(), 1);
+            QCOMPARE(combo(window, "ComboBox6")->currentText(), QStringLiteral("mia stampa.frf"));
+            pages = printThroughPreview(button(window, "SpeedButton27"), pdfPath(QStringLiteral("mia")), QStringLiteral("stampa-mia"));
+            button(window, "SpeedButton4")->click();
+        });
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(problems, QStringLiteral("Campo inesistente: dm.Tabesercizio.\"Partita\""));
+        const QString wrong = QStringLiteral("Matricola OL1234567 «campo inesistente: dm.Tabesercizio.\"Partita\"»");
+        QCOMPARE(previewed, (QList<QStringList>{{wrong}}));
+        QCOMPARE(pages.value(0).value(0), wrong);
+        QCOMPARE(pdf::title(pdfPath(QStringLiteral("mia"))), QStringLiteral("mia stampa"));
+    }
+
+    // Whatever order the grid shows, a list prints in the register's own; the grid keeps its order.
+    void aListPrintsInItsOwnOrderWhateverTheGridShows()
+    {
+        QString printed;
+        openWindow<TMisurazioniForm>(MisurazioniForm, [&](TMisurazioniForm &window) {
+            auto *grid = window.findChild<DBGrid *>(QStringLiteral("RxDBGrid1"));
+            Q_EMIT grid->horizontalHeader()->sectionClicked(0); // Matricola
+            Q_EMIT grid->horizontalHeader()->sectionClicked(0); // the other way round
+            const QStringList descending{"RC7654321", "RC12345", "OL1234567", "OL123456", "CU000001"};
+            QStringList shown;
+            for (int row = 0; row < 5; ++row)
+                shown << dm->Tabmisurazioni->valueAt(row, QStringLiteral("Matricola_ms")).toString();
+            QCOMPARE(shown, descending);
+            printed = text(printThroughPreview(button(window, "SpeedButton13"), pdfPath(QStringLiteral("ordine")), QStringLiteral("stampa-ordine")));
+            shown.clear();
+            for (int row = 0; row < 5; ++row)
+                shown << dm->Tabmisurazioni->valueAt(row, QStringLiteral("Matricola_ms")).toString();
+            QCOMPARE(shown, descending);
+            QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+            button(window, "SpeedButton4")->click();
+        });
+        QCOMPARE(serialsIn(printed), (QStringList{"OL123456", "CU000001", "RC12345", "RC7654321"}));
+        // Closed, the register is back in its own order for the next window.
+        QCOMPARE(dm->Tabmisurazioni->valueAt(0, QStringLiteral("Matricola_ms")).toString(), QStringLiteral("OL123456"));
     }
 
     void editaReportOpensTheDesignerOnTheLoadedTemplate()

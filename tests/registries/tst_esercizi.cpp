@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         QTest::newRow("PIVA in name order") << "" << "PIVA" << "012" << false << "rs_index" << "ALFA SNC";
         QTest::newRow("the P.iva title") << "P.iva" << "" << "012" << false << "piva_index" << "ZETA SPA";
-        QTest::newRow("the Cap title leaves the order") << "Cap" << "PIVA" << "012" << false << "rs_index" << "ALFA SNC";
+        QTest::newRow("the Cap title leaves the order") << "CAP" << "PIVA" << "012" << false << "rs_index" << "ALFA SNC";
         QTest::newRow("the Comune title keeps the combo") << "Comune" << "" << "A" << false << "comune_index" << "ALFA SNC";
         QTest::newRow("a name with an apostrophe") << "" << "" << "l'a" << false << "rs_index" << "L'ARTE SRL";
         QTest::newRow("no match") << "" << "" << "Q" << false << "rs_index" << "ZETA SPA";
@@ -227,6 +227,10 @@ private Q_SLOTS:
                 button(window, "SpeedButton5")->click();
             }
             QCOMPARE(dm->Tabesercizio->indexName(), index);
+            // The arrow stands on the column of the order, a title that orders nothing leaves it.
+            static const QHash<QString, int> arrowOf{{"rs_index", 0}, {"piva_index", 1}, {"comune_index", 2}, {"prov_index", 3}};
+            QVERIFY(grid(window)->horizontalHeader()->isSortIndicatorShown());
+            QCOMPARE(grid(window)->horizontalHeader()->sortIndicatorSection(), arrowOf.value(index));
             QCOMPARE(name(), reached);
             QCOMPARE(grid(window)->currentIndex().row(), dm->Tabesercizio->recNo() - 1);
             if (QTest::currentDataTag() == QByteArray("a name with an apostrophe"))

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -221,6 +222,7 @@ private Q_SLOTS:
                 quarters(window, entryPage)->button(quarter)->click();
             if (entryPage == TtecnicoForm::NewPage && quarter == 2)
                 shoot(window, QStringLiteral("tecnici_nuovo"));
+            QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window).join(QStringLiteral(", ")))); // on a 1366x768 screen
             id = dm->Tabtecnico->value(QStringLiteral("Id_tecnico"));
 
             button(window, entryButtons(entryPage).ok)->click();
@@ -451,6 +453,7 @@ private Q_SLOTS:
             QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
                      QStringLiteral("ATTENZIONE: \nUSARE QUESTI BOTTONI SOLO PER RETTIFICARE DATI ERRATI OPPURE PER LA PRIMA INSTALLAZIONE"));
             shoot(window, QStringLiteral("tecnici"));
+            QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window).join(QStringLiteral(", ")))); // on a 1366x768 screen
             button(window, "CheckBox1")->click();
             QVERIFY(!panel->isVisible());
 
@@ -468,6 +471,38 @@ private Q_SLOTS:
         QVERIFY(Messages::shown().isEmpty());
     }
 
+    // A title orders the technicians by its column, again the other way round, with the arrow on it;
+    // the window leaves them in name order.
+    void aTitleOrdersTheTechnicians()
+    {
+        openWindow<TtecnicoForm>(tecnicoForm, [](TtecnicoForm &window) {
+            auto *grid = window.findChild<DBGrid *>(QStringLiteral("RxDBGrid1"));
+            QHeaderView *header = grid->horizontalHeader();
+            QCOMPARE(header->sortIndicatorSection(), 0);
+            const auto column = [grid](int c) {
+                QStringList values;
+                for (int row = 0; row < grid->model()->rowCount(); ++row)
+                    values << grid->model()->index(row, c).data().toString();
+                return values;
+            };
+            QStringList codes = column(1);
+            std::sort(codes.begin(), codes.end());
+            Q_EMIT header->sectionClicked(1); // Codice Fiscale
+            QCOMPARE(column(1), codes);
+            QCOMPARE(header->sortIndicatorSection(), 1);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            Q_EMIT header->sectionClicked(1);
+            std::reverse(codes.begin(), codes.end());
+            QCOMPARE(column(1), codes);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+            // The current row follows the cursor through the new orders.
+            QCOMPARE(grid->currentIndex().row(), dm->Tabtecnico->recNo() - 1);
+            button(window, "SpeedButton3")->click();
+        });
+        QCOMPARE(dm->Tabtecnico->indexName(), QStringLiteral("indice1"));
+        QCOMPARE(dm->Tabtecnico->indexFieldNames(), QString());
+    }
+
     void theVariationListDeletesAndBecomesEditable()
     {
         QList<bool> editable;
@@ -477,7 +512,7 @@ private Q_SLOTS:
             button(window, "SpeedButton9")->click();
             QCOMPARE(page(window), int(TtecnicoForm::VariationsPage));
             auto *grid = window.findChild<DBGrid *>(QStringLiteral("RxDBGrid2"));
-            QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Anno_variazione"));
+            QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Anno"));
             QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("2015"));
             QCOMPARE(window.findChild<QGroupBox *>(QStringLiteral("GroupBox2"))->title(), QStringLiteral("Leggenda Flag Variazione"));
             shoot(window, QStringLiteral("tecnici_variazioni"));

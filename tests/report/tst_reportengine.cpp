@@ -132,11 +132,67 @@ private Q_SLOTS:
         });
         report.setVariable(QStringLiteral("data1"), QStringLiteral("01/01/2021"));
         report.setVariable(QStringLiteral("data2"), QStringLiteral("31/03/2021"));
-        const QStringList expected{"dal 01/01/2021 al 31/03/2021", "dal callback", "<> <> <>", "fuori dalla banda: M002", "[a 1 [] ]"};
+        // A set given without the field names a field that does not exist: never printed blank.
+        const QStringList expected{"dal 01/01/2021 al 31/03/2021", "dal callback", "<> <«campo inesistente: dm.Tabms.\"Nessuno\"»> <>",
+                                   "fuori dalla banda: M002", "[a 1 [] ]"};
         QCOMPARE(printed(report, QStringLiteral("engine-names")).value(0), expected);
         QCOMPARE(asked, (QStringList{"Header", "sconosciuto", "dm.Tabms.\"Nessuno\"", "altro.\"Campo\""}));
         // The variables stay for the next print.
         QCOMPARE(report.prepare().pageTexts(0).value(0), expected.first());
+    }
+
+    // What a PDF says reads back as it was typed: no "fi" or "fl" drawn as one glyph, whatever the
+    // font, size or weight; the report's name is the document's title.
+    void aPdfReadsBackAsTyped()
+    {
+        Template layout;
+        layout.name = QStringLiteral("Verifica periodica");
+        for (const bool bold : {false, true}) {
+            Element box = textBox({0, bold ? 10.0 : 0.0, 190, 8}, QStringLiteral("Verifica periodica dell'ufficio: flusso affidabile"),
+                                  bold ? 14 : 9, bold);
+            layout.bands << Band{BandKind::ReportTitle, 10, {}, {box}};
+        }
+        Report report(layout);
+        const QList<QStringList> pages = printed(report, QStringLiteral("engine-ligatures"));
+        QCOMPARE(pages.value(0), QStringList(2, QStringLiteral("Verifica periodica dell'ufficio: flusso affidabile")));
+        QVERIFY(pages.value(0).join(QString()).contains(QStringLiteral("verifica"), Qt::CaseInsensitive));
+        QCOMPARE(pdf::title(m_out.filePath(QStringLiteral("engine-ligatures.pdf"))), QStringLiteral("Verifica periodica"));
+    }
+
+    // With a catalogue, a field it does not hold prints as an error; one it holds whose set has no
+    // row to give prints empty; the callback's answer wins over the error.
+    void aFieldThatDoesNotExistPrintsAsAnError_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a known set, no row bound") << QStringLiteral("<[dm.Tabesercizio.\"Piva\"]>") << QStringLiteral("<>");
+        QTest::newRow("a field the set lacks") << QStringLiteral("<[dm.Tabesercizio.\"Partita\"]>")
+                                             << QStringLiteral("<«campo inesistente: dm.Tabesercizio.\"Partita\"»>");
+        QTest::newRow("a set nobody knows") << QStringLiteral("[dm.Tabesercizo.\"Piva\"]")
+                                            << QStringLiteral("«campo inesistente: dm.Tabesercizo.\"Piva\"»");
+        QTest::newRow("the callback knows it") << QStringLiteral("[dm.Speciale.\"Campo\"]") << QStringLiteral("dal callback");
+        QTest::newRow("a bound set") << QStringLiteral("[dm.Tabms.\"Marchio_ms\"]") << QStringLiteral("M001");
+    }
+    void aFieldThatDoesNotExistPrintsAsAnError()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        openModels(1);
+        const TableDataSet models(*m_models);
+        Template layout;
+        layout.bands << Band{BandKind::ReportTitle, 10, {}, {textBox({0, 0, 190, 8}, text)}};
+        Report report(layout);
+        report.setDataSet(Models, &models);
+        report.setCatalogue({{QStringLiteral("dm.Tabesercizio"), {QStringLiteral("Piva"), QStringLiteral("Ragione_sociale")}},
+                             {Models, {QStringLiteral("Marchio_ms")}}});
+        report.setValueCallback([](const QString &name) -> std::optional<QString> {
+            if (name == QLatin1String("dm.Speciale.\"Campo\""))
+                return QStringLiteral("dal callback");
+            return std::nullopt;
+        });
+        QCOMPARE(report.prepare().pageTexts(0), QStringList{shown});
+        QCOMPARE(unknownFields(text, report.catalogue()).isEmpty(), !shown.contains(QStringLiteral("inesistente"))
+                                                                        && !shown.contains(QStringLiteral("callback")));
     }
 
     void aTemplateSavedLoadsEqual()

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -79,6 +80,17 @@ private:
     }
 
 private Q_SLOTS:
+    // The preview and the designer open within a 1366x768 screen, every button on it.
+    void theWindowsFitASmallScreen()
+    {
+        preview([](PreviewWindow &window) { QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window).join(QStringLiteral(", ")))); });
+        ModalWindows::setNextHandler([](QDialog &designer) {
+            QVERIFY2(offScreen(designer).isEmpty(), qPrintable(offScreen(designer).join(QStringLiteral(", "))));
+            designer.reject();
+        });
+        ui::designReport(*m_report, QString(), m_out.path(), nullptr);
+    }
+
     void findGoesOnToLaterPagesAndStartsAgain()
     {
         preview([this](PreviewWindow &window) {
@@ -187,6 +199,14 @@ private Q_SLOTS:
                      qPrintable(Messages::shownTexts().value(0)));
             FileDialogs::setNextFileName(saved);
             button(window, "pdfButton")->click();
+            // The report's name is proposed, then where the last PDF went; the place saved is shown.
+            QVERIFY2(FileDialogs::offeredPlaces().value(0).endsWith(QStringLiteral("/Prova.pdf")),
+                     qPrintable(FileDialogs::offeredPlaces().value(0)));
+            QCOMPARE(window.findChild<QLabel *>(QStringLiteral("savedPlace"))->text(),
+                     QStringLiteral("PDF salvato in %1").arg(QDir::toNativeSeparators(saved + QStringLiteral(".pdf"))));
+            FileDialogs::setNextFileName(QString());
+            button(window, "pdfButton")->click();
+            QCOMPARE(FileDialogs::offeredPlaces().value(2), m_out.filePath(QStringLiteral("Prova.pdf")));
         });
         const QList<QStringList> pages = pdf::pages(saved + QStringLiteral(".pdf"));
         QCOMPARE(pages.size(), 4);
@@ -231,7 +251,7 @@ private Q_SLOTS:
             button(designer, "previewButton")->click();
             designer.reject();
         });
-        ui::designReport(*m_report, path, nullptr);
+        ui::designReport(*m_report, path, m_out.path(), nullptr);
         const std::optional<Template> saved = loadTemplate(path, nullptr);
         QVERIFY(saved);
         QCOMPARE(saved->bands[1].elements[0].rect, moved);
@@ -288,7 +308,7 @@ private Q_SLOTS:
             Messages::setNextAnswer(true);
             designer.reject();
         });
-        ui::designReport(*m_report, QString(), nullptr);
+        ui::designReport(*m_report, QString(), m_out.path(), nullptr);
         QCOMPARE(m_report->layout(), fixture::countedLayout());
     }
 };

@@ -346,6 +346,95 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 0);
     }
 
+    // A column without a title reads its field's heading; an amount reads as an Italian writes it,
+    // in the grid and in the entry field, and is typed back that way.
+    void headingsAndAmountsReadAsAPersonWritesThem()
+    {
+        DBGrid titled;
+        titled.setColumns({{QStringLiteral("PROVINCIAI"), {}}, {QStringLiteral("Nuovo_campo"), {}},
+                           {QStringLiteral("Usa_pwd"), QStringLiteral("Password")}});
+        QCOMPARE(titled.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Provincia"));
+        QCOMPARE(titled.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nuovo campo"));
+        QCOMPARE(titled.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Password"));
+        DBGrid grid;
+        grid.setDataSource(m_settingsSource.get());
+        grid.setColumns({{QStringLiteral("Default_iva"), {}}});
+        m_settings->edit();
+        m_settings->setValue(QStringLiteral("Default_iva"), 1234.5);
+        m_settings->post();
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("1234,50"));
+        DBEdit edit;
+        edit.bind(m_settingsSource.get(), QStringLiteral("Default_iva"));
+        QCOMPARE(edit.text(), QStringLiteral("1234,50"));
+        typeInto(&edit, QStringLiteral("120,5"));
+        QVERIFY(edit.commit());
+        QCOMPARE(m_settings->value(QStringLiteral("Default_iva")).toDouble(), 120.5);
+        m_settings->post();
+        QCOMPARE(edit.text(), QStringLiteral("120,50"));
+    }
+
+    // The arrow stays where the window puts it, whatever title is clicked.
+    void theOrderArrowIsTheWindowsToSay()
+    {
+        DBGrid grid;
+        grid.setDataSource(m_shopSource.get());
+        grid.setColumns({{QStringLiteral("Ragione_sociale"), {}}, {QStringLiteral("Comune"), {}}, {QStringLiteral("Cap"), {}}});
+        QHeaderView *header = grid.horizontalHeader();
+        QVERIFY(!header->isSortIndicatorShown());
+        connect(&grid, &DBGrid::titleClicked, &grid, [&grid](const QString &field) {
+            if (field == QLatin1String("Comune"))
+                grid.showOrder(field, grid.order() == Qt::AscendingOrder && grid.orderField() == field ? Qt::DescendingOrder
+                                                                                                       : Qt::AscendingOrder);
+        });
+        grid.showOrder(QStringLiteral("ragione_sociale"));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto click = [header](int section) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        };
+        click(2); // Cap orders nothing: the arrow stays
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(1);
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // A width the user gives a column is there the next time the window opens; the program's own
+    // widths and the stretched last column are not kept.
+    void columnWidthsAreKeptPerWindowAndGrid()
+    {
+        const auto open = [this](const QString &windowName) {
+            auto window = std::make_unique<QDialog>();
+            window->setObjectName(windowName);
+            auto *grid = new DBGrid(window.get());
+            grid->setObjectName(QStringLiteral("griglia"));
+            grid->setDataSource(m_shopSource.get());
+            grid->setColumns({{QStringLiteral("Ragione_sociale"), {}, 100}, {QStringLiteral("Comune"), {}, 90}, {QStringLiteral("Cap"), {}, 60}});
+            (new QVBoxLayout(window.get()))->addWidget(grid);
+            window->show();
+            return std::make_pair(std::move(window), grid);
+        };
+        {
+            auto [window, grid] = open(QStringLiteral("finestra"));
+            QCOMPARE(grid->columnWidth(0), 100);
+            grid->horizontalHeader()->resizeSection(0, 217);
+            window->resize(window->width() + 50, window->height());
+        }
+        {
+            auto [window, grid] = open(QStringLiteral("finestra"));
+            QCOMPARE(grid->columnWidth(0), 217);
+            QCOMPARE(grid->columnWidth(1), 90);
+        }
+        auto [other, grid] = open(QStringLiteral("altra"));
+        QCOMPARE(grid->columnWidth(0), 100);
+    }
+
     // Under Qt's model tester: a post or a delete is one row coming or going, an edit in place a
     // repaint; rows that a bulk scope or another cursor added come as one reset.
     void modelFollowsEachRowChange()

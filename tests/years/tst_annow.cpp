@@ -129,7 +129,8 @@ private Q_SLOTS:
             barEnd = progress->maximum();
             QVERIFY(!form.isVisible());
         });
-        QCOMPARE(Messages::shownTexts(), QStringList{Done});
+        // The fixed text, then what was done.
+        QCOMPARE(Messages::shownTexts(), QStringList{Done + "\n\ninterventi riportati: 2\ninterventi rimossi: 0"});
         QCOMPARE(m_data->Tabmisurazioni->recordCount(), 2);
         QCOMPARE(bar, 2);
         QCOMPARE(barEnd, 2);

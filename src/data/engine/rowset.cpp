@@ -99,9 +99,12 @@ void RowSet::sortLoaded()
         entries.push_back({m_keys.empty() ? CellRef() : m_layout.cell(m_data[size_t(slot)], m_keys.front().field),
                            m_rowids[size_t(slot)], slot});
     const bool firstNoCase = !m_keys.empty() && m_keys.front().noCase;
+    const bool firstDescending = !m_keys.empty() && m_keys.front().descending;
     const std::vector<SortKey> rest(m_keys.begin() + (m_keys.empty() ? 0 : 1), m_keys.end());
     const auto less = [&](const SortEntry &a, const SortEntry &b) {
         int c = compareCells(a.first, b.first, firstNoCase);
+        if (firstDescending)
+            c = -c;
         if (c == 0 && !rest.empty())
             c = m_layout.compare(m_data[size_t(a.slot)], m_data[size_t(b.slot)], rest);
         return c != 0 ? c < 0 : a.rowid < b.rowid;

@@ -332,7 +332,7 @@ int RowLayout::compare(const char *a, const char *b, const std::vector<SortKey> 
     for (const SortKey &k : keys) {
         const int c = compareCells(cell(a, k.field), cell(b, k.field), k.noCase);
         if (c != 0)
-            return c;
+            return k.descending ? -c : c;
     }
     return 0;
 }

@@ -70,6 +70,7 @@ int compareCells(const CellRef &a, const CellRef &b, bool noCase);
 struct SortKey {
     int field = 0;
     bool noCase = false;
+    bool descending = false; // the key's values from the greatest; equal keys still by row identity
 };
 
 // Memory for rows: large blocks handed out in order, released all at once, so that rows placed one

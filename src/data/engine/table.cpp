@@ -88,6 +88,7 @@ public:
     bool exclusive = false;
     QString indexName;
     QString indexFields;
+    bool descending = false;
     QPointer<Table> master;
     QStringList detailFields;
     QStringList masterFields;
@@ -737,7 +738,7 @@ public:
         }
         std::vector<SortKey> keys;
         for (const QString &name : names)
-            keys.push_back({storedField(name), noCase});
+            keys.push_back({storedField(name), noCase, descending});
         return keys;
     }
 
@@ -928,24 +929,28 @@ void Table::setExclusive(bool exclusive)
 bool Table::exclusive() const { return d->exclusive; }
 
 // The active order is named by an index name or by its fields, never both.
-void Table::setOrder(const QString &indexName, const QString &indexFields)
+void Table::setOrder(const QString &indexName, const QString &indexFields, bool descending)
 {
     if (!d->isOpen) {
         d->indexName = indexName;
         d->indexFields = indexFields;
+        d->descending = descending;
         return;
     }
     d->leaveEditing();
     d->sync();
     const QString oldName = d->indexName, oldFields = d->indexFields;
+    const bool oldDescending = d->descending;
     d->indexName = indexName;
     d->indexFields = indexFields;
+    d->descending = descending;
     std::vector<SortKey> keys;
     try {
         keys = d->orderKeys();
     } catch (...) {
         d->indexName = oldName;
         d->indexFields = oldFields;
+        d->descending = oldDescending;
         throw;
     }
     d->rows->setKeys(std::move(keys));
@@ -958,11 +963,15 @@ void Table::setOrder(const QString &indexName, const QString &indexFields)
     d->announceCurrent();
 }
 
-void Table::setIndexName(const QString &indexName) { setOrder(indexName, {}); }
+void Table::setIndexName(const QString &indexName) { setOrder(indexName, {}, false); }
 
 QString Table::indexName() const { return d->indexName; }
 
-void Table::setIndexFieldNames(const QString &fields) { setOrder({}, fields); }
+void Table::setIndexFieldNames(const QString &fields, bool descending) { setOrder({}, fields, descending); }
+
+QString Table::indexFieldNames() const { return d->indexFields; }
+
+bool Table::isDescending() const { return d->descending; }
 
 void Table::addIndex(const QString &indexName, const QString &fields, bool caseInsensitive)
 {

@@ -75,7 +75,11 @@ public:
     // --- Orders. Both may be changed while open: the rows are re-sorted and the current record kept.
     void setIndexName(const QString &indexName); // "" = primary key (stored) order; names ignore case
     QString indexName() const;
-    void setIndexFieldNames(const QString &fields); // chooses the index on exactly these fields
+    // Chooses the index on exactly these fields; descending, from their greatest values (rows with
+    // equal values stay in stored order either way).
+    void setIndexFieldNames(const QString &fields, bool descending = false);
+    QString indexFieldNames() const; // "" while the order is a named index or the primary key
+    bool isDescending() const;
     // Adds a secondary index to the closed table's file (see tablefiles::addIndex).
     void addIndex(const QString &indexName, const QString &fields, bool caseInsensitive = true);
 
@@ -180,7 +184,7 @@ Q_SIGNALS:
     void stateChanged(engine::TableState state);
 
 private:
-    void setOrder(const QString &indexName, const QString &indexFields);
+    void setOrder(const QString &indexName, const QString &indexFields, bool descending);
 
     class Private;
     std::unique_ptr<Private> d;
