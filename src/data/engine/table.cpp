@@ -1,14 +1,18 @@
 // Table is the cursor: its settings, its state and edit buffer, its events and field access. The rows
 // it shows live in a RowSet (rowset.h), found by value through LookupIndexes (lookupindex.h), read
-// from and written to a Storage (storage.h). The current record is a slot of the row set (`cur`); its
-// place among the visible rows (`pos`) is recomputed when marked invalid.
+// from and written to a Storage (storage.h); a detail follows its master through a MasterLink
+// (masterlink.h), and what other cursors wrote reaches it as ChangeNotices (changenotices.h). The
+// current record is a slot of the row set (`cur`); its place among the visible rows (`pos`) is
+// recomputed when marked invalid.
 
 #include "table.h"
 
 #include "bulkscope.h"
+#include "changenotices.h"
 #include "engineerror.h"
 #include "filterexpr.h"
 #include "lookupindex.h"
+#include "masterlink.h"
 #include "rowset.h"
 #include "storage.h"
 #include "tablefiles.h"
@@ -71,14 +75,20 @@ private:
     int m_saved;
 };
 
-// Above this many rows changed by another cursor, reading the whole table is cheaper than each row.
-constexpr size_t RowsReadOneByOne = 256;
+// An observer for a storage opened only to read or empty it while no cursor holds it open.
+struct Unobserved : StorageObserver {
+    void rowChanged(RowId) override {}
+    void allRowsChanged() override {}
+};
 
 } // namespace
 
-class Table::Private : public StorageObserver {
+class Table::Private {
 public:
-    explicit Private(Table *owner) : q(owner) {}
+    explicit Private(Table *owner)
+        : q(owner), notices(owner, [this] { viewsDue(); }, [this] { bulkScopeEnded(); })
+    {
+    }
 
     Table *q;
 
@@ -90,8 +100,7 @@ public:
     QString indexFields;
     bool descending = false;
     QPointer<Table> master;
-    QStringList detailFields;
-    QStringList masterFields;
+    MasterLink link;
     QList<QPointer<Table>> details;
     QList<LookupFieldDef> lookups;
     // The own fields each look-up field reads its key from, resolved at its first use after an open.
@@ -118,13 +127,6 @@ public:
     bool rowidIsPk = false; // an integer primary key is the storage's row id
     std::map<std::pair<std::vector<int>, bool>, LookupIndex> indexes; // by fields and case-insensitivity
 
-    // --- Master/detail.
-    std::vector<int> detailIndex;
-    std::unique_ptr<LookupIndex> linkIndex;
-    bool linkActive = false;
-    std::string linkKey;
-    RowId linkMasterRow = -1;
-
     // --- The cursor.
     int cur = -1;
     int pos = -1;
@@ -140,9 +142,7 @@ public:
     RowId editRow = -1;      // the row an edit writes to
 
     // --- What other cursors changed, applied the next time this one is used.
-    std::vector<RowId> changedRows;
-    bool reloadDue = false;
-    bool viewsToldQueued = false;
+    ChangeNotices notices;
     bool placedUnannounced = false; // rows a bulk scope appended, placed while the views looked away
     bool posting = false;           // the posted values are in the rows: the edit buffer no longer shows
 
@@ -201,24 +201,9 @@ public:
     }
 
     // --- Visibility: the master link, then the filter text and the record filter while filtering.
-    bool passesLink(int slot) const
-    {
-        if (!master)
-            return true;
-        return linkActive && linkIndex->keyOf(linkCells(slot).data()) == linkKey;
-    }
-
-    std::vector<CellRef> linkCells(int slot) const
-    {
-        std::vector<CellRef> cells;
-        for (int f : detailIndex)
-            cells.push_back(layout.cell(rows->data(slot), f));
-        return cells;
-    }
-
     bool passes(int slot) const
     {
-        if (!passesLink(slot))
+        if (master && !link.passes(layout, rows->data(slot)))
             return false;
         if (!filtered)
             return true;
@@ -241,9 +226,7 @@ public:
         placePendingRows();
         installTest();
         if (master) {
-            static const std::vector<int> none;
-            const std::vector<int> *candidates = linkActive ? linkIndex->rows(linkKey) : nullptr;
-            rows->recomputeVisible(candidates ? *candidates : none);
+            rows->recomputeVisible(link.candidates());
         } else {
             rows->recomputeVisible();
         }
@@ -269,7 +252,7 @@ public:
     {
         for (auto &[key, index] : indexes)
             f(index);
-        if (linkIndex)
+        if (LookupIndex *linkIndex = link.index())
             f(*linkIndex);
     }
 
@@ -290,7 +273,7 @@ public:
                     index.added(*rows, slot);
             }
         });
-        if (linkIndex && !linkIndex->isBuilt())
+        if (LookupIndex *linkIndex = link.index(); linkIndex && !linkIndex->isBuilt())
             linkIndex->build(*rows);
     }
 
@@ -358,20 +341,19 @@ public:
         posValid = true;
     }
 
-    void rowChanged(RowId rowid) override
+    // --- What other cursors wrote.
+    // The views learn of it once control returns to the event loop.
+    void viewsDue()
     {
-        changedRows.push_back(rowid);
-        tellViewsLater();
-    }
-
-    void allRowsChanged() override
-    {
-        reloadDue = true;
-        tellViewsLater();
+        if (!isOpen)
+            return;
+        sync();
+        announceRows();
+        announceCurrent();
     }
 
     // The rows a bulk scope appended take their places, and the views show them.
-    void scopeEnded() override
+    void bulkScopeEnded()
     {
         if (!isOpen || (!rows->hasPending() && !placedUnannounced))
             return;
@@ -380,35 +362,15 @@ public:
         announceRows();
     }
 
-    // Views learn of another cursor's write once control returns to the event loop.
-    void tellViewsLater()
-    {
-        if (viewsToldQueued)
-            return;
-        viewsToldQueued = true;
-        QMetaObject::invokeMethod(q, [this] {
-            viewsToldQueued = false;
-            if (!isOpen)
-                return;
-            sync();
-            announceRows();
-            announceCurrent();
-        }, Qt::QueuedConnection);
-    }
-
     void applyNotices()
     {
-        if (!reloadDue && changedRows.empty())
+        if (!notices.pending())
             return;
-        if (reloadDue || changedRows.size() > RowsReadOneByOne) {
+        if (notices.reloadDue()) {
             reload();
             return;
         }
-        std::vector<RowId> changed;
-        changed.swap(changedRows);
-        std::sort(changed.begin(), changed.end());
-        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-        for (RowId rowid : changed)
+        for (RowId rowid : notices.takeRows())
             rereadRow(rowid);
         posValid = false;
     }
@@ -440,10 +402,9 @@ public:
         forEachIndex([](LookupIndex &index) { index.invalidate(); });
         storage->loadAll([this](RowId rowid, const CellRef *cells) { rows->add(rowid, cells, RowSet::Placement::Loading); });
         rows->sortLoaded();
-        if (linkIndex)
+        if (LookupIndex *linkIndex = link.index())
             linkIndex->build(*rows);
-        reloadDue = false;
-        changedRows.clear();
+        notices.clear();
     }
 
     // Reads the file again keeping the current record when it is still visible.
@@ -489,46 +450,21 @@ public:
 
     // --- Master/detail.
     // Reads the master's current key; returns whether the link changed since it was last applied.
-    bool applyLink()
+    bool applyLink() { return master && link.follow(*master, master->d->followedRow()); }
+
+    // The row this cursor's details follow.
+    RowId followedRow() const
     {
-        if (!master)
-            return false;
-        const bool wasActive = linkActive;
-        const std::string oldKey = linkKey;
-        const RowId oldRow = linkMasterRow;
-        linkActive = false;
-        linkKey.clear();
-        linkMasterRow = -1;
-        Private *m = master->d.get();
-        if (m->isOpen && (m->cur >= 0 || m->editing())) {
-            std::vector<CellValue> values;
-            for (qsizetype i = 0; i < masterFields.size(); ++i) {
-                const FieldDef &def = schema.fields[detailIndex[size_t(i)]];
-                bool ok = false;
-                values.push_back(cellValue(def.type, normalizeValue(def, master->value(masterFields[i]), &ok)));
-            }
-            // A null key links to no row.
-            linkActive = std::none_of(values.begin(), values.end(), [](const CellValue &v) { return v.kind == CellRef::Null; });
-            std::vector<CellRef> cells;
-            for (const CellValue &v : values)
-                cells.push_back(v.ref());
-            linkKey = linkIndex->keyOf(cells.data());
-            linkMasterRow = m->state == TableState::Insert ? -2 : m->rows->rowid(m->cur);
-        }
-        return wasActive != linkActive || oldKey != linkKey || oldRow != linkMasterRow;
+        if (!isOpen || (cur < 0 && !editing()))
+            return MasterLink::NoRow;
+        return state == TableState::Insert ? MasterLink::NewRow : rows->rowid(cur);
     }
 
-    void buildLinkIndex()
+    void openLink()
     {
-        detailIndex.clear();
-        linkIndex.reset();
-        if (!master)
-            return;
-        if (detailFields.size() != masterFields.size() || detailFields.isEmpty())
-            throw EngineError(QStringLiteral("Collegamento non valido per la tabella %1: i campi non corrispondono").arg(tableName));
-        for (const QString &f : detailFields)
-            detailIndex.push_back(storedField(f));
-        linkIndex = std::make_unique<LookupIndex>(detailIndex, false);
+        link.close();
+        if (master)
+            link.open(schema, [this](const QString &name) { return storedField(name); }, tableName);
     }
 
     // The master moved, or its key changed: the detail shows the rows of the new key.
@@ -786,7 +722,7 @@ public:
     void writeInsert()
     {
         cells.assign(schema.fields, buffer);
-        const RowId rowid = storage->insert(cells.data(), this);
+        const RowId rowid = storage->insert(cells.data(), &notices);
         // An empty integer key gets the row id the file gave the row: memory and file agree.
         if (rowidIsPk && buffer[pkField].isNull()) {
             buffer[pkField] = int(rowid);
@@ -824,13 +760,13 @@ public:
                 written.push_back(f);
         }
         cells.assign(schema.fields, buffer);
-        if (!storage->update(editRow, written, cells.data(), this))
+        if (!storage->update(editRow, written, cells.data(), &notices))
             throw EngineError(QStringLiteral("Il record è stato eliminato da un'altra finestra"));
         posting = true;
         const auto done = qScopeGuard([this] { posting = false; });
         const RowId rowid = rowidIsPk && !buffer[pkField].isNull() ? buffer[pkField].toLongLong() : editRow;
         // What another cursor wrote meanwhile into fields left untouched here is what the file holds.
-        const bool othersWrote = reloadDue || !changedRows.empty();
+        const bool othersWrote = notices.pending();
         int slot = rows->slotOf(editRow);
         if (othersWrote)
             storage->loadRow(rowid, [&](const CellRef *stored) { cells.assign(stored, int(schema.fields.size())); });
@@ -888,7 +824,7 @@ public:
 
     void closeStorage()
     {
-        detail::closeStorage(storage, this);
+        detail::closeStorage(storage, &notices);
     }
 };
 
@@ -955,8 +891,8 @@ void Table::setOrder(const QString &indexName, const QString &indexFields, bool 
     }
     d->rows->setKeys(std::move(keys));
     d->forEachIndex([](LookupIndex &index) { index.invalidate(); });
-    if (d->linkIndex)
-        d->linkIndex->build(*d->rows);
+    if (LookupIndex *linkIndex = d->link.index())
+        linkIndex->build(*d->rows);
     d->computeVisible();
     d->findPosition();
     d->announceRows();
@@ -984,17 +920,14 @@ void Table::setMasterLink(Table *master, const QString &detailFields, const QStr
     if (d->master)
         d->master->d->details.removeAll(this);
     d->master = master;
-    d->detailFields = master ? splitFieldList(detailFields) : QStringList();
-    d->masterFields = master ? splitFieldList(masterFields) : QStringList();
-    d->linkActive = false;
-    d->linkKey.clear();
-    d->linkMasterRow = -1;
+    d->link.setFields(master ? splitFieldList(detailFields) : QStringList(),
+                      master ? splitFieldList(masterFields) : QStringList());
     if (master)
         master->d->details.append(this);
     if (d->isOpen) {
-        d->buildLinkIndex();
-        if (d->linkIndex)
-            d->linkIndex->build(*d->rows);
+        d->openLink();
+        if (LookupIndex *linkIndex = d->link.index())
+            linkIndex->build(*d->rows);
         d->applyLink();
         d->computeVisible();
         d->setPos(d->rows->visibleCount() ? 0 : -1);
@@ -1026,7 +959,7 @@ void Table::open()
     if (d->tableName.isEmpty())
         throw EngineError(QStringLiteral("Impossibile aprire la tabella: nome mancante"));
     try {
-        d->storage = openStorage(filePath(), d->exclusive, d.get());
+        d->storage = openStorage(filePath(), d->exclusive, &d->notices);
         d->schema = d->storage->schema();
         d->buildFields();
         d->rows = std::make_unique<RowSet>(d->layout);
@@ -1034,7 +967,7 @@ void Table::open()
         // Only a filter in force must name fields of this table.
         d->filter = d->filtered ? d->boundFilter(d->filterText) : Filter();
         d->indexes.clear();
-        d->buildLinkIndex();
+        d->openLink();
         d->loadRows();
         d->isOpen = true;
         d->applyLink();
@@ -1068,12 +1001,10 @@ void Table::close()
     d->rows.reset();
     d->indexes.clear();
     d->fieldLists.clear();
-    d->linkIndex.reset();
-    d->changedRows.clear();
-    d->reloadDue = false;
+    d->link.close();
+    d->notices.clear();
     d->cur = d->pos = -1;
     d->bof = d->eof = true;
-    d->linkActive = false;
     d->setState(TableState::Inactive);
     Q_EMIT closed();
     d->announceRows();
@@ -1410,10 +1341,7 @@ QVariant Table::lastInStoredOrder(const QString &field) const
         const int f = d->storedField(field);
         return cellToVariant(d->schema.fields[f].type, d->storage->lastInStoredOrder(f).ref());
     }
-    struct Nobody : StorageObserver {
-        void rowChanged(RowId) override {}
-        void allRowsChanged() override {}
-    } reader;
+    Unobserved reader;
     std::shared_ptr<Storage> storage = openStorage(filePath(), false, &reader);
     try {
         const FieldDef *def = storage->schema().field(field);
@@ -1486,13 +1414,8 @@ void Table::append()
     d->applyNotices();
     d->buffer = d->emptyRow;
     // A detail's new row belongs to the master's current row.
-    if (d->master && d->linkActive) {
-        for (size_t i = 0; i < d->detailIndex.size(); ++i) {
-            bool ok = false;
-            const int f = d->detailIndex[i];
-            d->buffer[f] = normalizeValue(d->schema.fields[f], d->master->value(d->masterFields[qsizetype(i)]), &ok);
-        }
-    }
+    if (d->master)
+        d->link.fillNewRow(d->buffer, *d->master);
     d->dirty.assign(size_t(d->buffer.size()), true);
     d->modified = false;
     d->editRow = -1;
@@ -1567,7 +1490,7 @@ void Table::remove()
         throw EngineError(QStringLiteral("Impossibile cancellare: la tabella %1 è vuota").arg(d->tableName));
     const int slot = d->cur, p = d->pos;
     // A row another cursor deleted already is gone as asked.
-    d->storage->remove(d->rows->rowid(slot), d.get());
+    d->storage->remove(d->rows->rowid(slot), &d->notices);
     Q_EMIT aboutToRemoveRow(p);
     d->unplaceRow(slot);
     d->rows->release(slot);
@@ -1581,10 +1504,7 @@ void Table::emptyTable()
     if (!d->isOpen) {
         if (!tablefiles::exists(d->directory, d->tableName))
             throw EngineError(QStringLiteral("Impossibile svuotare la tabella %1: il file %2 non esiste").arg(d->tableName, filePath()));
-        struct Nobody : StorageObserver {
-            void rowChanged(RowId) override {}
-            void allRowsChanged() override {}
-        } emptier;
+        Unobserved emptier;
         std::shared_ptr<Storage> storage = openStorage(filePath(), false, &emptier);
         try {
             storage->removeAll(&emptier);
@@ -1597,11 +1517,10 @@ void Table::emptyTable()
     }
     d->endDetailEdits();
     cancel();
-    d->storage->removeAll(d.get());
+    d->storage->removeAll(&d->notices);
     d->rows->clear();
     d->forEachIndex([&](LookupIndex &index) { index.build(*d->rows); });
-    d->changedRows.clear();
-    d->reloadDue = false;
+    d->notices.clear();
     d->computeVisible();
     d->setPos(-1);
     d->bof = d->eof = true;
