@@ -321,10 +321,12 @@ void RegisterPrints::printCurrent(const Preview &preview)
 void RegisterPrints::loadUserTemplate(const QString &name)
 {
     m_userPath.clear();
+    m_userProblem.clear();
     m_user.setLayout({});
-    QString ignored;
+    if (name.isEmpty())
+        return;
     const QString path = userTemplatePath(name);
-    if (const std::optional<Template> layout = loadTemplate(path, &ignored)) {
+    if (const std::optional<Template> layout = loadTemplate(path, &m_userProblem)) {
         m_user.setLayout(*layout);
         m_userPath = path;
     }
