@@ -17,6 +17,7 @@ constexpr qint64 LineBytes = RecordLength + 2; // with CR LF
 // A character of UTF-8 takes up to four bytes.
 constexpr qint64 LineBound = 4 * RecordLength + 2;
 constexpr qint64 MaximumBytes = MaximumLines * LineBytes + 3;
+constexpr qsizetype MaximumProblems = 1000;
 
 struct Markers {
     QString header;
@@ -134,7 +135,23 @@ public:
             problem(0, QStringLiteral("il file non ha la coda (la riga che inizia con «%1»)").arg(m_markers.trailer));
     }
 
-    void problem(qint64 number, const QString &reason, bool stops = true) { m_check.problems.append({number, reason, stops}); }
+    // Listed up to a bound, so that a file of nothing but faults lists what a person can read.
+    void problem(qint64 number, const QString &reason, bool stops = true)
+    {
+        if (m_check.problems.size() < MaximumProblems) {
+            m_check.problems.append({number, reason, stops});
+            return;
+        }
+        ++m_unlisted;
+        m_unlistedStop = m_unlistedStop || stops;
+    }
+
+    // What went unlisted, as the last problem.
+    void closeList()
+    {
+        if (m_unlisted > 0)
+            m_check.problems.append({0, QStringLiteral("e altri %1 problemi non elencati").arg(m_unlisted), m_unlistedStop});
+    }
 
 private:
     void record(RecordKind kind, const QString &text)
@@ -192,6 +209,8 @@ private:
     QString m_year;
     int m_headers = 0;
     int m_trailers = 0;
+    qint64 m_unlisted = 0;
+    bool m_unlistedStop = false;
 };
 
 // A line as read: its bytes without the LF, or, for a line longer than any record, only that it was.
@@ -295,7 +314,12 @@ FileCheck readQuarterlyFile(const QString &path, Layout layout, const RecordSink
     LineSource lines(file);
     Line line;
     bool utf8 = false;
+    bool beyond = false;
     for (qint64 number = 1; lines.next(line); ++number) {
+        if (number > MaximumLines) {
+            beyond = true;
+            break;
+        }
         if (number == 1 && line.bytes.startsWith("\xEF\xBB\xBF")) {
             line.bytes.remove(0, 3);
             utf8 = true;
@@ -322,13 +346,14 @@ FileCheck readQuarterlyFile(const QString &path, Layout layout, const RecordSink
         check.readable = false;
         return check;
     }
-    if (lines.tooBig()) {
+    if (lines.tooBig() || beyond) {
         check.problems.clear();
         check.records = 0;
         checker.problem(0, tooBig());
         return check;
     }
     checker.end();
+    checker.closeList();
     return check;
 }
 

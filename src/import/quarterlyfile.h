@@ -3,8 +3,8 @@
 // as a whole checked before anything of it is staged.
 //
 // Invariants:
-// - No line is read past a record's size and no file past the size of any quarter's file, so neither
-//   a line without end nor an endless file (a device) fills the memory.
+// - No line is read past a record's size and no file past the size or the lines of any quarter's
+//   file, so neither a line without end nor an endless file (a device) fills the memory.
 // - A line is a record of 1798 characters once its CR LF or LF is taken off; its first character is
 //   its kind: "0" header, "1" technician, "2" intervention, "9" trailer. A header and a trailer start
 //   with the layout's marker and carry a year and a quarter; every header of a file has the same year.
@@ -13,6 +13,7 @@
 // - Whatever breaks these rules stops the import before anything is staged. A start date that is not a
 //   date does not: the program's own files may leave it blank, and the record is staged without it.
 // - Empty lines at the end of the file (an editor's) are no records and no fault.
+// - The first thousand problems are listed, one line each; the rest are counted in a last one.
 // - Behind a UTF-8 byte-order mark the file is read as UTF-8, otherwise as Windows-1252.
 
 #include <QList>

@@ -269,6 +269,18 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(appState().importDir(), QStringLiteral("riga3"), InterventionFields), staged);
     }
 
+    // A file of nothing but faults lists the first thousand, and counts the rest.
+    void endlessFaultsAreCounted()
+    {
+        QVERIFY(importfiles::write(file(), QByteArray("X\n").repeated(1500)));
+        QuarterlyImport import(appState());
+        QVERIFY(!import.stage(file(), Layout::Y2010));
+        const QStringList problems = problemTexts(import);
+        QCOMPARE(problems.size(), 1001);
+        QCOMPARE(problems.constFirst(), QStringLiteral("riga 1: lunga 1 carattere invece di 1798"));
+        QCOMPARE(problems.constLast(), QStringLiteral("e altri 2002 problemi non elencati"));
+    }
+
     // What the program's own files or an editor may hold does not stop the import: a byte-order mark,
     // LF line ends, empty lines at the end, a start date left blank or not a date (staged blank).
     void aFileStagesDespiteWhatDoesNotMatter_data()
@@ -312,15 +324,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("a device without end") << QStringLiteral("/dev/zero");
-        QTest::newRow("a file of 360 MB") << QString();
+        QTest::newRow("a file of 360 MB") << QStringLiteral("sparse");
+        QTest::newRow("more lines than any quarter") << QStringLiteral("lines");
     }
     void aFileBeyondAnyQuarterIsRefused()
     {
         QFETCH(QString, path);
-        if (path.isEmpty()) {
+        if (path == QLatin1String("sparse")) {
             path = file();
             QFile sparse(path);
             QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(importer::MaximumLines * 1800 + 4));
+        } else if (path == QLatin1String("lines")) {
+            path = file();
+            QVERIFY(importfiles::write(path, QByteArray(importer::MaximumLines + 1, '\n')));
         }
         QuarterlyImport import(appState());
         QVERIFY(!import.stage(path, Layout::Y2010));
