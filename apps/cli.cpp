@@ -356,9 +356,9 @@ bool readYearArchive(const QString &configFile, const QString &year, AppState &s
 
 int scaricoCommand(const QStringList &args, Console &io)
 {
-    const QString verifyOption = QStringLiteral("--verifica");
     QStringList rest = args;
-    const bool verifyOnly = rest.removeAll(verifyOption) > 0;
+    const bool verifyOnly = rest.removeAll(QStringLiteral("--verifica")) > 0;
+    const bool replace = rest.removeAll(QStringLiteral("--sovrascrivi")) > 0;
     const QString configOption = QStringLiteral("--config"), yearOption = QStringLiteral("--anno"),
                   quarterOption = QStringLiteral("--trimestre"), folderOption = QStringLiteral("--cartella"),
                   prefixOption = QStringLiteral("--prefisso"), intermediaryOption = QStringLiteral("--intermediario"),
@@ -398,6 +398,9 @@ int scaricoCommand(const QStringList &args, Console &io)
         // The date as the window's field shows it, whose digits the header keeps.
         intermediary = quarterly::Intermediary{options.value(intermediaryOption), options.value(cafOption), prepared.toInt(),
                                                commitment.toString(QStringLiteral("dd/MM/yyyy"))};
+        // Without --ncaf the archive's number is checked once it is read.
+        if (const QString problem = quarterly::intermediaryProblem(*intermediary); !problem.isEmpty())
+            return wrongUsage(io, problem);
     }
     AppState state;
     if (!readYearArchive(options.value(configOption, desktopConfigFile()), year, state, io))
@@ -413,6 +416,10 @@ int scaricoCommand(const QStringList &args, Console &io)
                 return wrongUsage(io, QStringLiteral("intermediario non presente nell'archivio intermediari: «%1»")
                                           .arg(intermediary->fiscalCode));
             intermediary->caf = *caf;
+            if (const QString problem = quarterly::intermediaryProblem(*intermediary); !problem.isEmpty()) {
+                TerminalMessages::line(io.err, problem + QStringLiteral(" (archivio intermediari)"));
+                return SomeInvalid;
+            }
         }
         scarico.select(options.value(quarterOption).toInt());
         scarico.setIntermediary(intermediary);
@@ -426,11 +433,32 @@ int scaricoCommand(const QStringList &args, Console &io)
                    << '\n';
             return findings.isEmpty() ? AllValid : SomeInvalid;
         }
+        if (!QDir().mkpath(choices.folder)) {
+            TerminalMessages::line(io.err, QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(choices.folder)));
+            return SomeInvalid;
+        }
+        if (!replace) {
+            QStringList existing;
+            for (const QString &file : scarico.targetFiles(choices)) {
+                if (QFileInfo::exists(file))
+                    existing << QDir::toNativeSeparators(file);
+            }
+            if (!existing.isEmpty()) {
+                TerminalMessages::line(io.err, QStringLiteral("il file esiste già e non viene sostituito senza --sovrascrivi: ")
+                                                   + existing.join(QStringLiteral(", ")));
+                return SomeInvalid;
+            }
+        }
         const quarterly::Scarico::Outcome outcome =
             scarico.generate(choices, [&io](const QString &line) { TerminalMessages::line(io.err, line); });
         for (const QString &file : outcome.files)
             io.out << QDir::toNativeSeparators(file) << '\n';
-        return outcome.written ? AllValid : SomeInvalid;
+        if (outcome.wrongLengths > 0)
+            TerminalMessages::line(io.err, (outcome.wrongLengths == 1 ? QStringLiteral("una riga")
+                                                                      : QStringLiteral("%1 righe").arg(outcome.wrongLengths))
+                                               + QStringLiteral(" di lunghezza diversa da %1: il file non è accettato dall'Agenzia")
+                                                     .arg(quarterly::RecordLength));
+        return outcome.written && outcome.wrongLengths == 0 ? AllValid : SomeInvalid;
     } catch (const std::exception &failure) {
         TerminalMessages::line(io.err, QString::fromUtf8(failure.what()));
         return SomeInvalid;
@@ -465,7 +493,11 @@ int importaCommand(const QStringList &args, Console &io)
 
     TerminalMessages messages(io.err);
     importer::QuarterlyImport import(state);
-    if (!import.stage(options.value(fileOption), layout == QLatin1String("2010") ? importer::Layout::Y2010 : importer::Layout::Initial))
+    const bool read =
+        import.stage(options.value(fileOption), layout == QLatin1String("2010") ? importer::Layout::Y2010 : importer::Layout::Initial);
+    for (const importer::FileProblem &problem : import.problems())
+        TerminalMessages::line(io.err, problem.text());
+    if (!read)
         return SomeInvalid;
     for (const QString &line : import.staged().counts())
         io.out << line << '\n';
@@ -509,7 +541,11 @@ int esportaCommand(const QStringList &args, Console &io)
         choices.municipality = options.value(municipalityOption).toUpper();
         const QString filter = *extraprints::filterText(choices, source.models(), source.technicians(), nullptr);
         extraprints::applyFilter(source.verifications(), filter);
-        const QString path = QFileInfo(options.value(fileOption)).absoluteFilePath();
+        const QString path = extraprints::workbookPath(QFileInfo(options.value(fileOption)).absoluteFilePath());
+        if (const QString refusal = extraprints::archiveFolderRefusal(state, path); !refusal.isEmpty()) {
+            TerminalMessages::line(io.err, refusal);
+            return SomeInvalid;
+        }
         const extraprints::ExportOutcome written = extraprints::exportWorkbook(source.verifications(), path);
         if (!written.written) {
             TerminalMessages::line(io.err, written.problem);
@@ -554,13 +590,15 @@ const QList<Command> &commands()
         {QStringLiteral("scarico"),
          QStringLiteral("  scarico [--config FILE] --anno AAAA --trimestre 1|2|3|4 --cartella CARTELLA [--prefisso TESTO]\n"
                         "          [--intermediario CF [--ncaf NUMERO] --predisposta 1|2 --data-impegno GG/MM/AAAA]\n"
-                        "          [--verifica]\n"
-                        "      scrive nella cartella il file trimestrale per l'Agenzia delle Entrate, uno per\n"
-                        "      abilitazione se il soggetto obbligato ne ha più d'una, come la finestra dello scarico\n"
-                        "      (prefisso predefinito: nome_file), e ne stampa i percorsi; i messaggi, le righe di\n"
-                        "      lunghezza errata e i problemi trovati dal controllo dei dati vanno sullo standard\n"
-                        "      error; --predisposta: 1 dal contribuente, 2 da chi effettua l'invio; senza --ncaf\n"
-                        "      vale il numero C.A.F. dell'archivio intermediari; con --verifica fa solo il\n"
+                        "          [--sovrascrivi] [--verifica]\n"
+                        "      scrive nella cartella (creata se manca) il file trimestrale per l'Agenzia delle\n"
+                        "      Entrate, uno per abilitazione se il soggetto obbligato ne ha più d'una, come la\n"
+                        "      finestra dello scarico (prefisso predefinito: nome_file), e ne stampa i percorsi; un\n"
+                        "      file già presente viene sostituito solo con --sovrascrivi; i messaggi, le righe di\n"
+                        "      lunghezza errata (stato 1) e i problemi trovati dal controllo dei dati vanno sullo\n"
+                        "      standard error; CF: codice fiscale o partita IVA dell'intermediario; NUMERO: al più\n"
+                        "      cinque cifre; --predisposta: 1 dal contribuente, 2 da chi effettua l'invio; senza\n"
+                        "      --ncaf vale il numero C.A.F. dell'archivio intermediari; con --verifica fa solo il\n"
                         "      controllo e non scrive nulla (stato 1 se trova problemi); legge soltanto l'archivio,\n"
                         "      anche mentre Sigillo è aperto\n"),
          scaricoCommand},
@@ -571,16 +609,20 @@ const QList<Command> &commands()
                         "      file, creando gli esercizi, i comuni, i misuratori e i tecnici che mancano, come\n"
                         "      \"importa da file per agenzia\"; gli interventi già presenti (stessa matricola e\n"
                         "      stesso tipo) non vengono inseriti di nuovo; stampa quanto ha letto e quanto ha fatto,\n"
-                        "      un numero per riga; non parte mentre Sigillo è aperto sulla stessa cartella dati\n"),
+                        "      un numero per riga; il file viene controllato per intero prima di leggerne qualcosa:\n"
+                        "      ogni riga che non è un record valido è elencata sullo standard error col suo numero e\n"
+                        "      nulla viene importato (stato 1); non parte mentre Sigillo è aperto sulla stessa\n"
+                        "      cartella dati\n"),
          importaCommand},
         {QStringLiteral("esporta"),
          QStringLiteral("  esporta [--config FILE] --anno AAAA --file PERCORSO.xlsx [--tipo C] [--esito C] [--comune NOME]\n"
                         "      scrive in una cartella di lavoro .xlsx gli interventi dell'anno in ordine di data di\n"
                         "      fine, come \"esporta su XLS\" della finestra delle stampe: tutti, oppure quelli del tipo\n"
                         "      di intervento (da 1 a 9), dell'esito (0 positivo, 1 negativo) e del comune dati; ne\n"
-                        "      stampa il percorso e il numero di interventi; un file già presente viene sostituito\n"
-                        "      solo quando il nuovo è scritto per intero; legge soltanto l'archivio, anche mentre\n"
-                        "      Sigillo è aperto\n"),
+                        "      stampa il percorso e il numero di interventi; al nome si aggiunge .xlsx se manca; un\n"
+                        "      file già presente viene sostituito solo se è una cartella di lavoro e solo quando il\n"
+                        "      nuovo è scritto per intero; non scrive nelle cartelle delle tabelle dell'archivio;\n"
+                        "      legge soltanto l'archivio, anche mentre Sigillo è aperto\n"),
          esportaCommand},
     };
     return table;

@@ -5,10 +5,8 @@
 #include "data/engine/table.h"
 #include "data/utility.h"
 #include "ground/messages.h"
-#include "ground/windows1252.h"
 
 #include <QDate>
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -56,7 +54,6 @@ const Slices &interventionSlices()
 // Where each layout keeps the fields of its headers and technician records; interventions are alike
 // in both.
 struct LineLayout {
-    QByteArray headerMarker;
     Slices header;
     Slices technician;
 };
@@ -64,7 +61,6 @@ struct LineLayout {
 const LineLayout &layoutOf(Layout layout)
 {
     static const LineLayout y2010{
-        "0MIS00",
         {slice("Piva", 25, 11), slice("Tipo_abilitazione", 36, 1), slice("Id_al_sigillo", 37, 30),
          slice("Denominazione", 67, 60), slice("Comune_df", 127, 40), slice("Prov_df", 167, 2), slice("Cognome", 169, 26),
          slice("Nome", 195, 25), slice("Sesso", 220, 1), slice("Data_nasc", 221, 8), slice("Comune_nasc", 229, 40),
@@ -73,7 +69,6 @@ const LineLayout &layoutOf(Layout layout)
          slice("Comune_nasc", 79, 40), slice("Prov_nasc", 119, 2), slice("Responsabile", 121, 1), slice("Titolo_studio", 122, 1),
          slice("Data_ini", 123, 8), slice("Data_fine", 131, 8)}};
     static const LineLayout initial{
-        "0MFISC26",
         {slice("Piva", 9, 11), slice("Tipo_abilitazione", 25, 1), slice("Id_al_sigillo", 26, 30),
          slice("Denominazione", 56, 60), slice("Comune_df", 116, 40), slice("Prov_df", 156, 2), slice("Cognome", 158, 26),
          slice("Nome", 184, 25), slice("Sesso", 209, 1), slice("Data_nasc", 210, 8), slice("Comune_nasc", 218, 40),
@@ -92,15 +87,6 @@ QString cut(const QString &line, const Slice &s)
     while (!text.isEmpty() && text.back() == QLatin1Char(' '))
         text.chop(1);
     return text.toString();
-}
-
-// The decoded part of a raw line that its slices reach.
-QString decoded(const QByteArray &line, const Slices &slices)
-{
-    int end = 0;
-    for (const Slice &s : slices)
-        end = std::max(end, s.start - 1 + s.width);
-    return windows1252::decode(line.left(end));
 }
 
 // A staging table whose rows are numbered on from its next id.
@@ -201,6 +187,7 @@ public:
 
     AppState state;
     Table riga1, riga2, riga3;
+    QList<FileProblem> problems;
 };
 
 QuarterlyImport::QuarterlyImport(const AppState &state) : d(std::make_unique<Private>(state)) {}
@@ -213,17 +200,28 @@ Table &QuarterlyImport::riga3() { return d->riga3; }
 
 bool QuarterlyImport::stage(const QString &filePath, Layout layout, const Progress &progress)
 {
-    QFile file(filePath);
-    if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    d->problems.clear();
+    // The whole file first: nothing of a file that cannot be imported takes the place of what is staged.
+    const FileCheck check = readQuarterlyFile(filePath, layout);
+    d->problems = check.problems;
+    if (!check.readable) {
         Messages::plain(QStringLiteral("Impossibile leggere il file"));
         return false;
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Messages::plain(QStringLiteral("Impossibile leggere il file"));
+    if (check.stops()) {
+        QSet<qint64> badLines;
+        for (const FileProblem &problem : check.problems) {
+            if (problem.stops && problem.line > 0)
+                badLines.insert(problem.line);
+        }
+        // The file's own reasons come in the list.
+        Messages::plain(QStringLiteral("Il file non è stato letto, nulla è stato acquisito")
+                        + (badLines.isEmpty()        ? QStringLiteral(".")
+                           : badLines.size() == 1 ? QStringLiteral(": una riga non è un record valido del file trimestrale.")
+                                                  : QStringLiteral(": %1 righe non sono record validi del file trimestrale.")
+                                                        .arg(badLines.size())));
         return false;
     }
-    file.close();
 
     const std::array<Table *, 3> tables{&d->riga1, &d->riga2, &d->riga3};
     try {
@@ -244,29 +242,34 @@ bool QuarterlyImport::stage(const QString &filePath, Layout layout, const Progre
         for (Table *table : tables)
             table->emptyTable();
         Stage headers(d->riga1), technicians(d->riga2), interventions(d->riga3);
-        ProgressSteps steps(progress, int(content.count('\n') + 1));
+        ProgressSteps steps(progress, int(check.records));
         QString quarter;
         int done = 0;
-        for (qsizetype from = 0; from < content.size();) {
-            qsizetype to = content.indexOf('\n', from);
-            if (to < 0)
-                to = content.size();
-            QByteArray line = content.mid(from, to - from);
-            from = to + 1;
-            if (line.endsWith('\r'))
-                line.chop(1);
+        const FileCheck again = readQuarterlyFile(filePath, layout, [&](RecordKind kind, const QString &text) {
             steps.step(++done);
-            // Each test on its own: a line may be a header and a record at once.
-            if (line.contains(lines.headerMarker)) {
-                const QString text = decoded(line, lines.header);
+            switch (kind) {
+            case RecordKind::Header:
                 headers.add(text, lines.header);
                 // Tri_rif, the last field of either layout's header.
                 quarter = cut(text, lines.header.constLast());
+                break;
+            case RecordKind::Technician:
+                technicians.add(text, lines.technician);
+                break;
+            case RecordKind::Intervention:
+                interventions.add(text, interventionSlices(), {{QStringLiteral("Trimestre"), quarter}});
+                break;
+            case RecordKind::Trailer:
+                break;
             }
-            if (line.startsWith('1'))
-                technicians.add(decoded(line, lines.technician), lines.technician);
-            if (line.startsWith('2'))
-                interventions.add(decoded(line, interventionSlices()), interventionSlices(), {{QStringLiteral("Trimestre"), quarter}});
+        });
+        // Changed since it was checked: what it holds now is not staged either.
+        if (again.readable != check.readable || again.problems != check.problems || again.records != check.records) {
+            for (Table *table : tables)
+                table->emptyTable();
+            d->problems = again.problems;
+            Messages::plain(QStringLiteral("Il file è cambiato mentre veniva letto: nulla è stato acquisito. Ripetere la lettura."));
+            return false;
         }
     } catch (const std::exception &failure) {
         Messages::error(failure);
@@ -292,6 +295,11 @@ QStringList Merged::counts() const
             QStringLiteral("comuni creati: %1").arg(municipalities),
             QStringLiteral("interventi aggiunti: %1").arg(added),
             QStringLiteral("interventi già presenti: %1").arg(skipped)};
+}
+
+QList<FileProblem> QuarterlyImport::problems() const
+{
+    return d->problems;
 }
 
 Staged QuarterlyImport::staged() const

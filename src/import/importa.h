@@ -7,6 +7,8 @@
 // interventions; sigillo-cli importa runs both at once.
 //
 // Invariants:
+// - Nothing of a file is staged before the whole file has been checked (import/quarterlyfile): a
+//   file that breaks a record's rules leaves the staging tables as they were.
 // - Staged texts keep their leading spaces and lose their trailing ones; dates stay the eight
 //   characters of the file. Staging empties the tables first, and a killed staging leaves them as
 //   they were.
@@ -25,6 +27,7 @@
 
 #include "ground/progress.h"
 #include "ground/state.h"
+#include "import/quarterlyfile.h"
 
 #include <QStringList>
 
@@ -35,11 +38,6 @@ class Table;
 }
 
 namespace importer {
-
-enum class Layout {
-    Initial, // "formato iniziale": headers marked "0MFISC26"
-    Y2010,   // "formato del 2010", the layout the quarterly file is written in
-};
 
 struct Staged {
     int headers = 0;
@@ -75,12 +73,16 @@ public:
     engine::Table &riga2();
     engine::Table &riga3();
 
-    // "Visualizza": stages the file's records in the given layout, the last header staged current.
-    // False, after "Impossibile leggere il file" or "Impossibile aprire le tabelle di acquisizione",
-    // when the file or the staging tables cannot be opened; a staging that fails part way (a full
-    // disk) keeps what the tables held before it.
+    // "Visualizza": checks the whole file, then stages its records in the given layout, the last
+    // header staged current. False, after "Impossibile leggere il file" or "Impossibile aprire le
+    // tabelle di acquisizione", when the file or the staging tables cannot be opened, and after a
+    // message that counts them when the file has problems that stop the import (problems() lists
+    // them); a staging that fails part way (a full disk) keeps what the tables held before it.
     bool stage(const QString &filePath, Layout layout, const Progress &progress = {});
     Staged staged() const;
+    // What the last staging found wrong in its file, in the file's order; problems that did not stop
+    // it too.
+    QList<FileProblem> problems() const;
 
     // "Importa": merges the staged interventions, in staging order, when the current header's year is
     // the working year; otherwise nothing is written. A staged date that is not a date stops the merge

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +63,10 @@ Timportform::Timportform(QWidget *parent)
     topLayout->addWidget(m_fileName, 1);
     topLayout->addWidget(m_layout);
 
+    m_problems = new QListWidget(this);
+    m_problems->setObjectName(QStringLiteral("ListBoxProblemi"));
+    m_problemsCaption = ui::caption(QStringLiteral("Problemi trovati nel file:"), this);
+
     auto *headers = new engine::DataSource(&m_import->riga1(), this);
     auto *technicians = new engine::DataSource(&m_import->riga2(), this);
     auto *interventions = new engine::DataSource(&m_import->riga3(), this);
@@ -101,6 +106,8 @@ Timportform::Timportform(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(top);
+    layout->addWidget(m_problemsCaption);
+    layout->addWidget(m_problems, 2);
     layout->addWidget(ui::caption(QStringLiteral("Testate lette dal file:"), this));
     layout->addWidget(headersGrid, 2);
     layout->addWidget(ui::caption(QStringLiteral("Tecnici letti dal file:"), this));
@@ -144,6 +151,16 @@ void Timportform::showEvent(QShowEvent *event)
 void Timportform::FormShow()
 {
     m_importBar->setVisible(false);
+    showProblems();
+}
+
+void Timportform::showProblems()
+{
+    m_problems->clear();
+    for (const importer::FileProblem &problem : m_import->problems())
+        m_problems->addItem(problem.text());
+    m_problemsCaption->setVisible(m_problems->count() > 0);
+    m_problems->setVisible(m_problems->count() > 0);
 }
 
 void Timportform::SpeedButton4Click()
@@ -156,10 +173,12 @@ void Timportform::SpeedButton4Click()
 void Timportform::SpeedButton1Click()
 {
     const importer::Layout layout = m_layout->itemIndex() == 0 ? importer::Layout::Initial : importer::Layout::Y2010;
-    if (m_import->stage(m_fileName->text() == NoFile ? QString() : m_fileName->text(), layout)) {
+    const bool staged = m_import->stage(m_fileName->text() == NoFile ? QString() : m_fileName->text(), layout);
+    if (staged)
         m_staged = m_import->staged();
-        m_importBar->setVisible(true);
-    }
+    // What an earlier file staged is not offered for a file that could not be read.
+    m_importBar->setVisible(staged);
+    showProblems();
 }
 
 void Timportform::SpeedButton3Click()

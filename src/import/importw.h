@@ -1,6 +1,6 @@
 #pragma once
 // Timportform: "importform", the import of a quarterly-format file. The top bar chooses the file and
-// its layout; "Visualizza" stages it (importer::QuarterlyImport) and shows the staged headers and
+// its layout; "Visualizza" checks the whole file, lists the lines it finds wrong, and stages it (importer::QuarterlyImport) and shows the staged headers and
 // technicians, read-only, and the staged interventions, which can be corrected in place; "Importa"
 // merges the interventions into the registries and the working year's register, with its progress on
 // the bar beside it, and says "File importato correttamente" with what was read and what was done.
@@ -15,6 +15,7 @@
 
 class DBGrid;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QWidget;
 class RadioGroup;
@@ -45,12 +46,15 @@ private:
     void SpeedButton2Click(); // "Chiudi"
 
     DBGrid *grid(const char *objectName, engine::DataSource *source, const QStringList &fields);
+    void showProblems(); // the list of the last file's problems, shown only when there are any
     void reopenData();
 
     std::unique_ptr<importer::QuarterlyImport> m_import;
     importer::Staged m_staged; // what the last staging read
     bool m_shown = false;
     QLabel *m_fileName;
+    QLabel *m_problemsCaption;
+    QListWidget *m_problems;
     RadioGroup *m_layout;
     QWidget *m_importBar;
     QProgressBar *m_progress;

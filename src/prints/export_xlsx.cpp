@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -88,6 +90,38 @@ QByteArray zipEntry(const QByteArray &zip, const QString &name)
         return content;
     }
     return {};
+}
+
+// True when the file is a zip archive holding a workbook's part: what an export may replace.
+bool isWorkbook(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("PK\x03\x04"))
+        return false;
+    // The end of the central directory lies within its 22 bytes and a comment of at most 64 KiB.
+    const qint64 tailSize = std::min<qint64>(file.size(), 22 + 0xffff);
+    if (!file.seek(file.size() - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0 || end + 22 > tail.size())
+        return false;
+    const quint32 size = qFromLittleEndian<quint32>(tail.constData() + end + 12);
+    const quint32 offset = qFromLittleEndian<quint32>(tail.constData() + end + 16);
+    if (qint64(offset) + size > file.size() || !file.seek(offset))
+        return false;
+    return file.read(size).contains("xl/workbook.xml");
+}
+
+// The hidden temporary files of earlier exports to this target that were killed before their rename.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QRegularExpression leftover(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.dir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 bool sheetIsWhole(const QString &path)
@@ -182,6 +216,28 @@ ExportSource::ExportSource(const AppState &state)
     m_verifications.open();
 }
 
+QString workbookPath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xlsx");
+}
+
+QString archiveFolderRefusal(const AppState &state, const QString &path)
+{
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return {};
+    static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
+    QStringList tableFolders{state.dataDir(), state.yearTemplateDir(), state.dataTemplateDir(), state.importDir()};
+    for (const QString &name : QDir(state.DirBase).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(year))
+        tableFolders << QDir(state.DirBase).filePath(name);
+    for (const QString &tables : std::as_const(tableFolders)) {
+        const QString canonical = QFileInfo(tables).canonicalFilePath();
+        if (!canonical.isEmpty() && (folder == canonical || folder.startsWith(canonical + QLatin1Char('/'))))
+            return failure(path, QStringLiteral("la cartella %1 contiene le tabelle dell'archivio").arg(QDir::toNativeSeparators(tables)));
+    }
+    return {};
+}
+
 QString defaultExportName(const QString &year)
 {
     return QStringLiteral("interventi_%1.xlsx").arg(year);
@@ -191,6 +247,15 @@ ExportOutcome exportWorkbook(const Table &verifications, const QString &path, co
 {
     ExportOutcome outcome;
     const QFileInfo target(path);
+    if (target.isDir()) {
+        outcome.problem = failure(path, QStringLiteral("è una cartella"));
+        return outcome;
+    }
+    if (target.exists() && target.size() > 0 && !isWorkbook(path)) {
+        outcome.problem = failure(path, QStringLiteral("il file che c'è non è una cartella di lavoro .xlsx e non viene sostituito"));
+        return outcome;
+    }
+    removeLeftovers(target);
     QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temporary.open()) {
         outcome.problem = failure(path, temporary.errorString());

@@ -7,7 +7,11 @@
 // is whole, so a failed export never leaves a half file under the chosen name and an existing file
 // stays as it was. libxlsxwriter does not notice when its own temporary files fail to grow (it then
 // packs what they hold and reports success), so the sheet is read back from the finished file before
-// the rename: a sheet that does not end where a sheet ends fails the export.
+// the rename: a sheet that does not end where a sheet ends fails the export. The hidden temporary
+// files that a killed export left beside its target are removed by the next export to that target.
+//
+// Only a workbook is ever replaced: a file at the target that is not one (a table, a text) refuses
+// the export, and so does any folder of the archive's tables.
 
 #include "data/engine/table.h"
 
@@ -30,7 +34,15 @@ struct ExportOutcome {
     QString problem;    // why the file was not written, for the user
 };
 
-// `progress` gets the share done, 0 to 100, after each row.
+// The name a workbook is written under: the path, with ".xlsx" added unless it ends so.
+QString workbookPath(const QString &path);
+
+// Why nothing may be exported to `path`: inside dati/, a year's folder, the templates or importdb/ of
+// the state's archive; empty when it may.
+QString archiveFolderRefusal(const AppState &state, const QString &path);
+
+// `progress` gets the share done, 0 to 100, after each row. A file at `path` that is not a workbook
+// refuses the export and stays as it is.
 ExportOutcome exportWorkbook(const engine::Table &verifications, const QString &path,
                              const std::function<void(int percent)> &progress = {});
 

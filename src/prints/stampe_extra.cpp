@@ -247,8 +247,11 @@ void Tstampe_extraForm::SpeedButton2Click()
                                                 QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
+    path = extraprints::workbookPath(path);
+    if (const QString refusal = extraprints::archiveFolderRefusal(appState(), path); !refusal.isEmpty()) {
+        Messages::error(refusal);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const extraprints::ExportOutcome outcome = extraprints::exportWorkbook(*dm->Tabmisurazioni, path, [this](int percent) {
         m_progress->setValue(percent);

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -171,13 +172,16 @@ public:
         m_buffer += "\r\n";
         for (const EncodingProblem &problem : std::as_const(problems))
             say(QStringLiteral("%1, %2: %3").arg(what(), record.fieldAt(problem.position), problem.description));
-        if (length != RecordLength)
+        if (length != RecordLength) {
             say(QString::fromLatin1(prefix) + QStringLiteral("--ERRORE") + QString::number(length));
+            ++m_wrongLengths;
+        }
         return m_buffer.size() < Block || flush();
     }
 
     bool commit() { return flush() && m_file.commit(); }
     QString errorString() const { return m_file.errorString(); }
+    int wrongLengths() const { return m_wrongLengths; }
 
 private:
     static constexpr qsizetype Block = 1 << 20;
@@ -197,7 +201,14 @@ private:
     SaveFile m_file;
     const Scarico::Report &m_report;
     QByteArray m_buffer;
+    int m_wrongLengths = 0;
 };
+
+// The path of a file of the generation, from the name it is given.
+QString fileIn(const Choices &choices, const QString &name)
+{
+    return QDir(choices.folder).filePath(name + QStringLiteral(".txt"));
+}
 
 // The progress bar's percent, given only when it changes.
 class ProgressSteps {
@@ -646,6 +657,19 @@ Record Scarico::RigaIntervento(const Table &intervention)
     return d->intervention(d->read(intervention), Messages::plain);
 }
 
+QString intermediaryProblem(const Intermediary &intermediary)
+{
+    static const QRegularExpression caf(QStringLiteral("^[0-9]{0,5}$"));
+    if (!caf.match(intermediary.caf).hasMatch())
+        return QStringLiteral("Il numero di iscrizione al C.A.F. «%1» non è valido: sono ammesse al più cinque cifre.").arg(intermediary.caf);
+    const QString &code = intermediary.fiscalCode;
+    Tcodfis fiscalCode;
+    fiscalCode.setCodfis(code);
+    if (!(code.size() == 16 && fiscalCode.Valido()) && !(code.size() == 11 && PivaValida(code)))
+        return QStringLiteral("Il codice dell'intermediario «%1» non è né un codice fiscale né una partita IVA validi.").arg(code);
+    return {};
+}
+
 Scarico::Outcome Scarico::generate(const Choices &choices, const Report &report, const Progress &progress)
 {
     Outcome outcome;
@@ -660,7 +684,7 @@ Scarico::Outcome Scarico::generate(const Choices &choices, const Report &report,
     // Creates the file, replacing one of that name, with what write() puts in it; false, with the
     // message, when the file cannot be written whole.
     const auto writeFile = [&](const QString &name, const std::function<bool(FileWriter &)> &write) {
-        const QString path = QDir(choices.folder).filePath(name + QStringLiteral(".txt"));
+        const QString path = fileIn(choices, name);
         FileWriter file(path, report);
         QString reason;
         if (choices.folder.isEmpty())
@@ -671,6 +695,7 @@ Scarico::Outcome Scarico::generate(const Choices &choices, const Report &report,
             reason = QStringLiteral("già scritto per un'altra abilitazione con lo stesso identificativo");
         else if (!(file.open() && write(file) && file.commit()))
             reason = file.errorString();
+        outcome.wrongLengths += file.wrongLengths();
         if (!reason.isEmpty()) {
             Messages::error(QStringLiteral("Impossibile scrivere il file"));
             say(QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
@@ -771,8 +796,28 @@ Scarico::Outcome Scarico::generate(const Choices &choices, const Report &report,
         if (!fileWritten)
             return outcome;
     }
+    if (outcome.files.isEmpty()) {
+        Messages::plain(QStringLiteral("Nessun file è stato scritto: nessuna abilitazione del soggetto obbligato è valida "
+                                       "nell'anno %1.")
+                            .arg(d->year));
+        return outcome;
+    }
     outcome.written = true;
     return outcome;
+}
+
+QStringList Scarico::targetFiles(const Choices &choices)
+{
+    if (!choices.onePerAuthorisation)
+        return {fileIn(choices, choices.prefix + QString::number(m_quarter) + d->year)};
+    QStringList files;
+    Table &lines = d->linee_sogg;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString seal = lines.asString(QStringLiteral("Id_al_sigillo"));
+        if (d->enabledInYear(seal))
+            files << fileIn(choices, choices.prefix + seal);
+    }
+    return files;
 }
 
 QList<Finding> Scarico::Controllo(bool onePerAuthorisation)

@@ -72,6 +72,10 @@ struct Finding {
     QString text() const; // "record, field: problem"
 };
 
+// What the header cannot carry of the intermediary: a CAF number that is not of at most five digits, a
+// code that is neither a valid fiscal code nor a valid VAT number; empty when there is nothing.
+QString intermediaryProblem(const Intermediary &intermediary);
+
 struct Choices {
     QString folder;
     QString prefix = QStringLiteral("nome_file");
@@ -84,8 +88,9 @@ public:
     using Progress = std::function<void(int percent)>;
 
     struct Outcome {
-        bool written = false; // every file was written
+        bool written = false; // every file was written, and at least one
         QStringList files;    // the files written, in order
+        int wrongLengths = 0; // records written with a length other than 1798
     };
 
     // Opens the registries of the state's archive and keeps its working year and per-year lists.
@@ -119,8 +124,13 @@ public:
     Record RigaTecnico(const engine::Table &variation);
     Record RigaIntervento(const engine::Table &intervention);
 
+    // The files the generation would write with these choices, in order: what a caller asks about
+    // before any is replaced.
+    QStringList targetFiles(const Choices &choices);
+
     // Writes the file or files of the selected quarter. A file that cannot be written ends the
-    // generation with "Impossibile scrivere il file"; the files written before it stay.
+    // generation with "Impossibile scrivere il file"; the files written before it stay. A generation
+    // that has no file to write (no authorisation valid in the year) says so and writes nothing.
     Outcome generate(const Choices &choices, const Report &report = {}, const Progress &progress = {});
 
     // What the tax agency's control would reject, or what cannot be right, in the records of the

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -42,6 +44,24 @@ const QStringList Quarters{QStringLiteral("Gennaio-Febbraio-Marzo (I° TRIM.)"),
                            QStringLiteral("Luglio-Agosto-Settembre (III° TRIM.)"),
                            QStringLiteral("Ottobre-Novembre-Dicembre (IV° TRIM.)")};
 constexpr int PrefixLength = 12;
+
+// Where the user wrote the last file, and under which prefix: remembered for each user of the computer.
+QSettings userSettings()
+{
+    return QSettings(QStringLiteral("Sigillo"), QStringLiteral("Sigillo"));
+}
+const QString FolderKey = QStringLiteral("scarico/cartella");
+const QString PrefixKey = QStringLiteral("scarico/prefisso");
+
+// The folder offered: the last one used while it exists, else the documents folder, else home.
+QString initialFolder()
+{
+    const QString remembered = userSettings().value(FolderKey).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 // Columns titled by their fields; dates, codes and names as wide as their values, which the grid
 // cannot measure before the quarter is chosen.
@@ -145,11 +165,11 @@ QWidget *Tscarico_Form::buildQuarterPage()
 
     auto *where = new QGroupBox(page);
     where->setObjectName(QStringLiteral("GroupBox2"));
-    m_folder = new QLineEdit(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), where);
+    m_folder = new QLineEdit(QDir::toNativeSeparators(initialFolder()), where);
     m_folder->setObjectName(QStringLiteral("Edit1"));
     QPushButton *browse = ui::commandButton("SpeedButton3", QStringLiteral("Sfoglia..."), where);
     connect(browse, &QPushButton::clicked, this, &Tscarico_Form::SpeedButton3Click);
-    m_prefix = new QLineEdit(QStringLiteral("nome_file"), where);
+    m_prefix = new QLineEdit(userSettings().value(PrefixKey, QStringLiteral("nome_file")).toString().left(PrefixLength), where);
     m_prefix->setObjectName(QStringLiteral("Edit2"));
     m_prefix->setMaxLength(PrefixLength);
     m_prefix->setMaximumWidth(180);
@@ -407,8 +427,18 @@ void Tscarico_Form::SpeedButton6Click()
         }
         if (m_preparedBy->itemIndex() < 0 || m_commitment->isBlank())
             return;
-        m_scarico->setIntermediary(quarterly::Intermediary{m_fiscalCodes->currentText(), m_caf->text(),
-                                                           m_preparedBy->itemIndex() + 1, m_commitment->text()});
+        const quarterly::Intermediary intermediary{m_fiscalCodes->currentText(), m_caf->text(), m_preparedBy->itemIndex() + 1,
+                                                   m_commitment->text()};
+        if (const QString problem = quarterly::intermediaryProblem(intermediary); !problem.isEmpty()) {
+            Messages::plain(problem);
+            // With the code sound the CAF number is at fault.
+            if (quarterly::intermediaryProblem({intermediary.fiscalCode, QString(), 0, QString()}).isEmpty())
+                m_caf->setFocus();
+            else
+                m_fiscalCodes->setFocus();
+            return;
+        }
+        m_scarico->setIntermediary(intermediary);
     }
     showGenerationPage();
 }
@@ -459,6 +489,18 @@ void Tscarico_Form::SpeedButton1Click()
     choices.folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
     choices.prefix = m_prefix->text();
     choices.onePerAuthorisation = m_fileMode->itemIndex() == 1;
+    QStringList existing;
+    for (const QString &file : m_scarico->targetFiles(choices)) {
+        if (QFileInfo::exists(file))
+            existing << QDir::toNativeSeparators(file);
+    }
+    if (!existing.isEmpty()
+        && !Messages::confirm(existing.size() == 1
+                                  ? QStringLiteral("Il file %1 esiste già. Sostituirlo?").arg(existing.constFirst())
+                                  : QStringLiteral("Esistono già i file:\n%1\nSostituirli?").arg(existing.join(QLatin1Char('\n'))))) {
+        m_errors->appendPlainText(QStringLiteral("Nessun file scritto: i file presenti non sono stati sostituiti."));
+        return;
+    }
     quarterly::Scarico::Outcome outcome;
     try {
         withoutGrids([&] {
@@ -472,6 +514,9 @@ void Tscarico_Form::SpeedButton1Click()
     }
     if (!outcome.written)
         return;
+    QSettings settings = userSettings();
+    settings.setValue(FolderKey, choices.folder);
+    settings.setValue(PrefixKey, choices.prefix);
     Desktop::showFolder(choices.folder);
     Messages::plain(QStringLiteral("Eseguito"));
     accept();

@@ -261,7 +261,7 @@ QWidget *TMisurazioniForm::buildSidePanel()
     add(boundDate("DBText12", QStringLiteral("Promemoria"), m_sidePanel), QStringLiteral("Promemoria"));
 
     m_templates = comboBox("ComboBox6", m_sidePanel);
-    connect(m_templates, &QComboBox::activated, this, &TMisurazioniForm::ComboBox6Change);
+    connect(m_templates, &QComboBox::activated, this, &TMisurazioniForm::ComboBox6Chosen);
     form->addRow(new QLabel(QStringLiteral("Seleziona la stampa desiderata:"), m_sidePanel));
     form->addRow(m_templates);
     auto *buttons = new QHBoxLayout;
@@ -1037,10 +1037,19 @@ void TMisurazioniForm::ComboBox6Change()
     m_prints.loadUserTemplate(m_templates->currentText());
 }
 
+void TMisurazioniForm::ComboBox6Chosen()
+{
+    ComboBox6Change();
+    if (!m_prints.userTemplateProblem().isEmpty())
+        Messages::warning(m_prints.userTemplateProblem());
+}
+
 void TMisurazioniForm::SpeedButton27Click()
 {
     if (!m_prints.hasUserTemplate()) {
-        Messages::plain(NoUserTemplate);
+        // A layout chosen but not loaded is named with its reason; none chosen, the user is asked to.
+        const QString problem = m_prints.userTemplateProblem();
+        Messages::plain(problem.isEmpty() ? NoUserTemplate : problem);
         return;
     }
     refused(m_prints.printWithUserTemplate(m_from->text(), preview()));

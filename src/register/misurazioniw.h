@@ -85,6 +85,7 @@ private:
     void SpeedButton12Click(); // by technician
     void SpeedButton29Click(); // by type
     void ComboBox6Change();    // a user template chosen
+    void ComboBox6Chosen();    // ... by the user, who is told when it cannot be loaded
     void SpeedButton27Click(); // stampa, with the user template
     void SpeedButton28Click(); // Edita report
     verifications::Preview preview();

@@ -405,15 +405,17 @@ void RegisterPrints::printCurrent(const Preview &preview)
 
 void RegisterPrints::loadUserTemplate(const QString &name)
 {
-    loadUserTemplateFile(userTemplatePath(name));
+    loadUserTemplateFile(name.isEmpty() ? QString() : userTemplatePath(name));
 }
 
 void RegisterPrints::loadUserTemplateFile(const QString &path)
 {
     m_userPath.clear();
+    m_userProblem.clear();
     m_user.setLayout({});
-    QString ignored;
-    if (std::optional<Template> layout = loadTemplate(path, &ignored)) {
+    if (path.isEmpty())
+        return;
+    if (std::optional<Template> layout = loadTemplate(path, &m_userProblem)) {
         if (layout->name.trimmed().isEmpty())
             layout->name = QFileInfo(path).completeBaseName();
         m_user.setLayout(*layout);

@@ -70,11 +70,13 @@ public:
     Selection printType(const QString &type, const Preview &preview);                                     // S5
     void printCurrent(const Preview &preview);
 
-    // Loads the user's layout of that name; a file that cannot be read leaves none loaded, silently.
-    // The print takes the layout's own name as its title, the file's when the layout has none.
+    // Loads the user's layout of that name; a file that cannot be read (damaged, of a later version)
+    // leaves none loaded, and userTemplateProblem() names the file and the reason. The print takes the
+    // layout's own name as its title, the file's when the layout has none.
     void loadUserTemplate(const QString &name);
     void loadUserTemplateFile(const QString &path);
     bool hasUserTemplate() const { return !m_userPath.isEmpty(); }
+    QString userTemplateProblem() const { return m_userProblem; }
     QString userTemplateFile() const { return m_userPath; }
     report::Report &userReport() { return m_user; }
     // The current row alone, with the registries standing on its shop, model, technician and the
@@ -93,6 +95,7 @@ private:
     report::Report m_builtIn[7];
     report::Report m_user;
     QString m_userPath;
+    QString m_userProblem;
     QString m_header; // the text of "dal:" at the last print that asked for it
 };
 

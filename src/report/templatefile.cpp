@@ -289,13 +289,18 @@ std::optional<Template> loadTemplate(const QString &path, QString *error)
             *error = QStringLiteral("Il modello di stampa %1 %2.").arg(QDir::toNativeSeparators(path), reason);
         return std::nullopt;
     };
+    // Far more than any layout holds: a larger file is no template, and is not read into memory.
+    constexpr qint64 LargestTemplate = 16 * 1024 * 1024;
     QFile file(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return refuse(QStringLiteral("non esiste"));
+    if (info.size() > LargestTemplate)
+        return refuse(QStringLiteral("è troppo grande per un modello di stampa (%1 byte)").arg(info.size()));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("non si può leggere: %1").arg(file.errorString()));
     QString reason;
-    std::optional<Template> layout = templateFromText(file.readAll(), &reason);
+    std::optional<Template> layout = templateFromText(file.read(LargestTemplate), &reason);
     if (!layout)
         return refuse(reason);
     return layout;

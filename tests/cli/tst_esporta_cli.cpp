@@ -1,11 +1,13 @@
 // sigillo-cli esporta run as a script runs it: wrong usage, the workbook of a selection, a year the
-// archive lacks, and a full disk that keeps the file already there.
+// archive lacks, a full disk that keeps the file already there, and the targets it refuses.
 
 #include "clirun.h"
 #include "extraarchive.h"
 #include "ground/config.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,17 +98,77 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(out("x.xlsx")));
     }
 
+    // A disk that fills up at several points keeps the workbook already there, whole.
+    void aFullDiskFailsAndKeepsTheFileThere_data()
+    {
+        QTest::addColumn<int>("limit");
+        for (const int kilobytes : {0, 4, 16, 32})
+            QTest::addRow("%d kB", kilobytes) << kilobytes * 1024;
+    }
     void aFullDiskFailsAndKeepsTheFileThere()
     {
+        QFETCH(int, limit);
+        QCOMPARE(runCli(args({"--tipo", "2"})).exitCode, 0);
         QFile old(out("x.xlsx"));
-        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
         old.close();
-        const Run run = runCli(args({}), {}, 32 * 1024);
+        const Run run = runCli(args({}), {}, rlim_t(limit));
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.startsWith(QStringLiteral("sigillo-cli: Impossibile scrivere il file ")), qPrintable(run.err));
+        // libxlsxwriter says its own failures first.
+        QVERIFY2(run.err.contains(QStringLiteral("sigillo-cli: Impossibile scrivere il file ")), qPrintable(run.err));
         QCOMPARE(run.out, QString());
         QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("old"));
+        QCOMPARE(old.readAll(), before);
+    }
+
+    // Only a workbook is written, never in place of another file nor among the archive's tables.
+    void theTargetIsChecked_data()
+    {
+        QTest::addColumn<QString>("file");    // under the archive
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("written"); // what the command names, or how its error continues
+        QTest::newRow("the register") << "2021/misurazioni2.sqlite" << 1
+                                      << "Impossibile scrivere il file %1.xlsx: la cartella %2 contiene le tabelle dell'archivio";
+        QTest::newRow("a registry") << "dati/esercizio" << 1
+                                    << "Impossibile scrivere il file %1.xlsx: la cartella %2 contiene le tabelle dell'archivio";
+        QTest::newRow("the configuration file") << "sigillo.INI.xlsx" << 1
+                                                << "Impossibile scrivere il file %1: il file che c'è non è una cartella di lavoro .xlsx";
+        QTest::newRow("no extension") << "elenco" << 0 << "%1.xlsx";
+    }
+    void theTargetIsChecked()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFETCH(QString, written);
+        const QString path = QDir(m_archive->path()).filePath(file);
+        if (file.startsWith(QLatin1String("sigillo.INI")))
+            QVERIFY(QFile::copy(configFile(), path));
+        const auto digests = [this] {
+            QStringList all;
+            QDirIterator files(m_archive->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile one(files.next());
+                if (one.open(QIODevice::ReadOnly))
+                    all << one.fileName() + QLatin1Char(' ') + QCryptographicHash::hash(one.readAll(), QCryptographicHash::Sha256).toHex();
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = digests();
+        QStringList arguments = args({});
+        arguments[6] = path;
+        const Run run = runCli(arguments);
+        QCOMPARE(run.exitCode, status);
+        const QString named = written.arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        if (status == 0) {
+            QVERIFY2(run.out.startsWith(named + QLatin1Char('\n')), qPrintable(run.out));
+            QCOMPARE(serials(named).size(), 300 + 4);
+            QVERIFY(QFile::remove(named));
+        } else {
+            QVERIFY2(run.err.startsWith(QStringLiteral("sigillo-cli: ") + named), qPrintable(run.err));
+        }
+        QCOMPARE(digests(), before);
     }
 };
 

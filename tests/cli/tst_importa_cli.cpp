@@ -121,7 +121,15 @@ private Q_SLOTS:
         QTest::newRow("a file of another year") << QStringList{"--anno", "2010", "--file", "2009"} << 1
                                                 << "Per acquisire i dati da un file è necessario che anno del programma (2010)";
         QTest::newRow("the initial layout") << QStringList{"--anno", "2010", "--file", "2010", "--formato", "iniziale"} << 1
-                                            << "Per acquisire i dati da un file è necessario che anno del programma (2010)";
+                                            << "Il file non è stato letto, nulla è stato acquisito: 2 righe non sono record validi";
+        QTest::newRow("CR line ends") << QStringList{"--anno", "2010", "--file", "CR"} << 1
+                                      << "Il file non è stato letto, nulla è stato acquisito: una riga non è un record valido";
+        QTest::newRow("a line cut at 310") << QStringList{"--anno", "2010", "--file", "cut"} << 1
+                                           << "Il file non è stato letto, nulla è stato acquisito: una riga non è un record valido";
+        QTest::newRow("an end date of 2019") << QStringList{"--anno", "2010", "--file", "2019"} << 1
+                                             << "Il file non è stato letto, nulla è stato acquisito: una riga non è un record valido";
+        QTest::newRow("a device without end") << QStringList{"--anno", "2010", "--file", "/dev/zero"} << 1
+                                              << "Il file non è stato letto, nulla è stato acquisito.\nsigillo-cli: il file è più grande";
         QTest::newRow("the program open") << QStringList{"--anno", "2010", "--file", "2010"} << 1 << "";
     }
     void everyRefusalHasItsStatus()
@@ -133,11 +141,21 @@ private Q_SLOTS:
         const QString configFile = QDir(archive.path()).filePath(QStringLiteral("sigillo.INI"));
         QVERIFY(config::writeFile(configFile, appState()));
         const int file = int(arguments.indexOf(QStringLiteral("--file"))) + 1;
-        if (file > 0 && (arguments[file] == QLatin1String("2009") || arguments[file] == QLatin1String("2010"))) {
-            const QString year = arguments[file];
-            arguments[file] = QDir(m_dir.path()).filePath(QStringLiteral("trimestre%1.txt").arg(year));
-            QVERIFY(importfiles::write(arguments[file], {importfiles::header2010(year, QStringLiteral("1")),
-                                                         importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3"))}));
+        // Crafted files: of a year, or the file of 2010 garbled.
+        const QString crafted = file > 0 ? arguments[file] : QString();
+        const QString fileYear = crafted == QLatin1String("2009") ? crafted : QStringLiteral("2010");
+        const QString endYear = crafted == QLatin1String("2019") ? crafted : fileYear;
+        const QStringList lines = importfiles::quarter2010(
+            fileYear, QStringLiteral("1"),
+            {importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3"), {{52, "0202" + fileYear}, {60, "0302" + endYear}})});
+        QByteArray content = importfiles::bytes(lines);
+        if (crafted == QLatin1String("CR"))
+            content = importfiles::bytes(lines, "\r");
+        if (crafted == QLatin1String("cut"))
+            content = importfiles::bytes({lines[0], lines[1].left(310), lines[2]});
+        if (QStringList{"2009", "2010", "CR", "cut", "2019"}.contains(crafted)) {
+            arguments[file] = QDir(m_dir.path()).filePath(QStringLiteral("trimestre%1.txt").arg(crafted));
+            QVERIFY(importfiles::write(arguments[file], content));
         }
         std::unique_ptr<InstanceLock> program;
         if (QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("the program open")) {

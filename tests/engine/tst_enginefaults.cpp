@@ -10,6 +10,7 @@
 #include "enginefixture.h"
 #include "filesizelimit.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -459,6 +460,50 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(dir() + QStringLiteral("/other/misure.sqlite"), file.fileName()));
         QCOMPARE(tablefiles::check(dir(), shopSchema(), &why), tablefiles::Condition::Damaged);
         QCOMPARE(why, QStringLiteral("contiene la tabella misure"));
+    }
+
+    // A table copied onto a disk that fills up at several points: the copy fails saying the disk is
+    // full, the older copy there and the source stay as they were, and no half file is left.
+    void aFullDiskFailsACopyAndSaysSo_data()
+    {
+        QTest::addColumn<int>("share"); // of the table's size, in hundredths, that fits
+        for (const int share : {0, 1, 10, 50, 90, 99})
+            QTest::addRow("%d%%", share) << share;
+    }
+    void aFullDiskFailsACopyAndSaysSo()
+    {
+        QFETCH(int, share);
+        TableSchema wide;
+        wide.name = QStringLiteral("note");
+        wide.fields = {{QStringLiteral("Id"), FieldType::Integer, 0, true}, {QStringLiteral("Testo"), FieldType::Text, 4000, false}};
+        wide.primaryKey = QStringLiteral("Id");
+        tablefiles::create(dir(), wide);
+        {
+            auto t = openTable(dir(), wide.name);
+            for (int id = 1; id <= 50; ++id)
+                insertRows(*t, {{id, QString(4000, QLatin1Char('x'))}});
+        }
+        const QString target = dir() + QStringLiteral("/anno");
+        tablefiles::copy(dir(), wide.name, target);
+        {
+            auto older = openTable(target, wide.name);
+            older->last();
+            older->remove();
+        }
+        const auto digest = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+        };
+        const QString source = tablefiles::filePath(dir(), wide.name);
+        const QByteArray sourceBefore = digest(source), olderBefore = digest(tablefiles::filePath(target, wide.name));
+        const int child = filesizelimit::run(rlim_t(QFileInfo(source).size() * share / 100), [&] {
+            const QString failure = engineError([&] { tablefiles::copy(dir(), wide.name, target); });
+            return failure.endsWith(QStringLiteral(": il disco è pieno")) ? 1 : failure.isEmpty() ? 0 : 2;
+        });
+        QCOMPARE(child, 1);
+        QCOMPARE(digest(source), sourceBefore);
+        QCOMPARE(digest(tablefiles::filePath(target, wide.name)), olderBefore);
+        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.sqlite")});
     }
 
     // A later version of a table widens a field, adds one and an index: the file follows it at the

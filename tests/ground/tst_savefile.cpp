@@ -56,7 +56,7 @@ private Q_SLOTS:
     {
         QFETCH(int, limit);
         QFETCH(QList<int>, writes);
-        // 1: every write claimed success, 2: commit claimed success.
+        // 1: every write claimed success, 2: commit claimed success, 8: the reason is not the full disk.
         const int claimed = filesizelimit::run(rlim_t(limit), [&] {
             SaveFile file(m_path);
             if (!file.open())
@@ -65,7 +65,7 @@ private Q_SLOTS:
             for (int size : writes)
                 allWritten = file.write(QByteArray(size, 'n')) && allWritten;
             const bool committed = file.commit();
-            return (allWritten ? 1 : 0) | (committed ? 2 : 0);
+            return (allWritten ? 1 : 0) | (committed ? 2 : 0) | (file.errorString() == QStringLiteral("il disco è pieno") ? 0 : 8);
         });
         QCOMPARE(claimed, 0);
         QCOMPARE(contentOf(m_path), Old);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         const int reported = filesizelimit::run(10, [&] {
             QString error;
             const bool saved = saveWholeFile(m_path, QByteArray(100, 'n'), &error);
-            return !saved && !error.isEmpty() ? 0 : 1;
+            return !saved && error == QStringLiteral("il disco è pieno") ? 0 : 1;
         });
         QCOMPARE(reported, 0);
         QCOMPARE(contentOf(m_path), Old);

@@ -28,6 +28,18 @@ inline QString header2010(const QString &year, const QString &quarter)
                  {127, "PESCARA"}, {167, "PE"}, {221, "00000000"}, {271, year}, {275, quarter}, {1798, "A"}});
 }
 
+// Its trailer: the header with "9" in front.
+inline QString trailer2010(const QString &year, const QString &quarter)
+{
+    return QLatin1Char('9') + header2010(year, quarter).mid(1);
+}
+
+// A whole quarter of the 2010 layout: the header, the records, the trailer.
+inline QStringList quarter2010(const QString &year, const QString &quarter, const QStringList &records)
+{
+    return QStringList{header2010(year, quarter)} + records + QStringList{trailer2010(year, quarter)};
+}
+
 // An intervention record, alike in both layouts: by technician RSSMRA75C12G482P (seal 0101 of PE0417LA)
 // at shop 07654321004 in PESCARA on a NETTUNA 300, unless `changes` (position -> value) say otherwise.
 inline QString intervention(const QString &serial, const QString &type, const Placed &changes = {})
@@ -46,14 +58,24 @@ inline QString intervention(const QString &serial, const QString &type, const Pl
     return line(values);
 }
 
-inline bool write(const QString &path, const QStringList &lines)
+// The lines in Windows-1252, each followed by `end`.
+inline QByteArray bytes(const QStringList &lines, const QByteArray &end = "\r\n")
+{
+    QByteArray content;
+    for (const QString &text : lines)
+        content += windows1252::encode(text).value_or(QByteArray()) + end;
+    return content;
+}
+
+inline bool write(const QString &path, const QByteArray &content)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString &text : lines)
-        file.write(windows1252::encode(text).value_or(QByteArray()) + "\r\n");
-    return true;
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline bool write(const QString &path, const QStringList &lines)
+{
+    return write(path, bytes(lines));
 }
 
 } // namespace importfiles

@@ -79,14 +79,22 @@ private:
     // A file of `count` interventions of the second quarter of 2010 at `shops` shops.
     static QStringList manyInterventions(int count, int shops)
     {
-        QStringList lines{importfiles::header2010(QStringLiteral("2010"), QStringLiteral("2"))};
+        QStringList lines;
         for (int i = 0; i < count; ++i)
             lines << importfiles::intervention(QStringLiteral("KK%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("3"),
                                                {{69, QStringLiteral("%1").arg(i % shops, 11, 10, QLatin1Char('0'))}});
-        return lines;
+        return importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("2"), lines);
     }
 
     static QStringList registerRows() { return rowsOf(appState().yearDir(), QStringLiteral("misurazioni2"), RegisterFields); }
+
+    static QStringList problemTexts(const QuarterlyImport &import)
+    {
+        QStringList texts;
+        for (const importer::FileProblem &problem : import.problems())
+            texts << problem.text();
+        return texts;
+    }
 
 private Q_SLOTS:
     void initTestCase() { setTestMode(true); }
@@ -128,16 +136,16 @@ private Q_SLOTS:
                               "RSSMRA75C12G482P|PE0417LA|0101||31032010|0|07654321004|" + shop
                                   + "|FORLÌ|PE|VIA DELL'ORO 3|65121|1|OLIVETTI|NETTUNA 300|OL|OL7654321|1"}));
         QCOMPARE(Messages::shownTexts(), QStringList());
+        // The blank start date is said, and staged blank.
+        QCOMPARE(problemTexts(import), QStringList{"riga 4: data di inizio intervento mancante: l'intervento viene letto senza"});
 
-        // Read in the initial layout the same file has no header, so the merge stops at the year.
-        QVERIFY(import.stage(written.files.first(), Layout::Initial));
-        QCOMPARE(import.staged().headers, 0);
+        // Read in the initial layout the same file has no header of that layout: nothing of it is staged.
+        QVERIFY(!import.stage(written.files.first(), Layout::Initial));
+        QCOMPARE(problemTexts(import).mid(0, 2),
+                 (QStringList{"riga 1: testata senza il marcatore «0MFISC26» del formato scelto",
+                              "riga 4: data di inizio intervento mancante: l'intervento viene letto senza"}));
         QCOMPARE(import.staged().interventions, 2);
-        const QStringList before = registerRows();
-        QVERIFY(!import.merge().done);
-        QCOMPARE(Messages::shownTexts(), QStringList{YearMessage.arg(QString())});
-        QCOMPARE(registerRows(), before);
-        QCOMPARE(rowsOf(appState().dataDir(), QStringLiteral("esercizio"), {"Id_esercizio"}), QStringList{"1"});
+        QCOMPARE(rowsOf(import.riga3(), {"Matricola"}), (QStringList{"OL1234567", "OL7654321"}));
     }
 
     void theInitialLayoutIsStagedAtItsPositions()
@@ -146,10 +154,11 @@ private Q_SLOTS:
         const QString path = writeFile({
             line({{1, "0MFISC26"}, {9, "12345678903"}, {20, "XXXXX"}, {25, "1"}, {26, "PE0417FA"}, {56, "LABORATORIO"},
                   {116, "PESCARA"}, {156, "PE"}, {158, "BIANCHI"}, {184, "ANNA"}, {209, "F"}, {210, "05041970"},
-                  {218, "CHIETI"}, {258, "CH"}, {260, "2010"}, {264, "3"}}, 300),
+                  {218, "CHIETI"}, {258, "CH"}, {260, "2010"}, {264, "3"}}),
             line({{1, "1"}, {2, "RSSMRA75C12G482P"}, {18, "ROSSI"}, {44, "MARIO"}, {69, "M"}, {70, "12031975"}, {78, "L'AQUILA"},
-                  {118, "AQ"}, {120, "PE0417FA"}, {150, "0101"}, {154, "1"}, {155, "4"}, {156, "01022010"}, {164, "31122010"}}, 171),
+                  {118, "AQ"}, {120, "PE0417FA"}, {150, "0101"}, {154, "1"}, {155, "4"}, {156, "01022010"}, {164, "31122010"}}),
             importfiles::intervention(QStringLiteral("OL1234567"), QStringLiteral("3")),
+            line({{1, "9MFISC26"}, {9, "12345678903"}, {260, "2010"}, {264, "3"}}),
         });
         QuarterlyImport import(appState());
         QVERIFY(import.stage(path, Layout::Initial));
@@ -162,21 +171,22 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(import.riga3(), {"Matricola", "Trimestre"}), QStringList{"OL1234567|3"});
     }
 
-    // Each intervention takes the quarter of the header before it; a short line gives what it holds.
+    // Each intervention takes the quarter of the header before it; empty lines at the end are no records.
     void eachInterventionTakesTheQuarterOfItsHeader()
     {
-        const QString path = writeFile({importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3")),
-                                        importfiles::header2010(QStringLiteral("2010"), QStringLiteral("1")),
+        const QString path = writeFile({importfiles::header2010(QStringLiteral("2010"), QStringLiteral("1")),
                                         importfiles::intervention(QStringLiteral("AA0000002"), QStringLiteral("3")),
                                         importfiles::header2010(QStringLiteral("2010"), QStringLiteral("2")),
-                                        importfiles::intervention(QStringLiteral("AA0000003"), QStringLiteral("1")).left(229),
-                                        QStringLiteral("9MIS0026"), QString()});
+                                        importfiles::intervention(QStringLiteral("AA0000003"), QStringLiteral("1")),
+                                        importfiles::trailer2010(QStringLiteral("2010"), QStringLiteral("1")),
+                                        importfiles::trailer2010(QStringLiteral("2010"), QStringLiteral("2")), QString(), QString()});
         QuarterlyImport import(appState());
         QVERIFY(import.stage(path, Layout::Y2010));
-        QCOMPARE(rowsOf(import.riga3(), {"Id", "Matricola", "Trimestre", "Tipo_intervento", "Marchio_ms", "Denominazione_ms"}),
-                 (QStringList{"1|AA0000001||3|OLIVETTI|NETTUNA 300", "2|AA0000002|1|3|OLIVETTI|NETTUNA 300", "3||2|1|OLIVETT|"}));
+        QCOMPARE(rowsOf(import.riga3(), {"Id", "Matricola", "Trimestre", "Tipo_intervento"}),
+                 (QStringList{"1|AA0000002|1|3", "2|AA0000003|2|1"}));
         QCOMPARE(import.staged().headers, 2);
         QCOMPARE(import.riga1().asString(QStringLiteral("Tri_rif")), QStringLiteral("2"));
+        QCOMPARE(problemTexts(import), QStringList());
     }
 
     void aFileThatCannotBeReadStagesNothing()
@@ -187,33 +197,151 @@ private Q_SLOTS:
         QCOMPARE(import.staged().interventions, 0);
     }
 
-    // An empty file, or one that is not a quarterly file, takes the place of what was staged and, without
-    // a header, merges nothing: short lines are staged as far as they go.
-    void aFileWithoutHeaderMergesNothing_data()
+    // A file that breaks a record's rules stages nothing: each bad line is named with what is wrong,
+    // and what was staged before stays, as the register does.
+    void aFileThatIsNotWholeStagesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("records"); // technicians and interventions staged
-        QTest::newRow("empty") << QByteArray() << 0;
-        QTest::newRow("not a quarterly file") << QByteArray("\x89PNG\r\n\x1a\n2\xff\xfe\r\n1") << 1;
+        QTest::addColumn<QStringList>("problems");
+        using importfiles::bytes;
+        using importfiles::intervention;
+        const QString year = QStringLiteral("2010"), second = QStringLiteral("2");
+        const QString header = importfiles::header2010(year, second), trailer = importfiles::trailer2010(year, second);
+        const QString first = intervention(QStringLiteral("AA0000001"), QStringLiteral("3"));
+        const QString other = intervention(QStringLiteral("AA0000002"), QStringLiteral("3"));
+        const QStringList whole{header, first, other, trailer};
+        const QString noHeader = QStringLiteral("il file non ha la testata (la riga che inizia con «0MIS00»)");
+        const QString noTrailer = QStringLiteral("il file non ha la coda (la riga che inizia con «9MIS00»)");
+        const QString endDate = QStringLiteral("riga 2: data di fine intervento ");
+        const auto withEnd = [&](const char *date) { return QStringList{header, intervention(QStringLiteral("AA0000001"), QStringLiteral("3"), {{60, QString::fromLatin1(date)}}), trailer}; };
+
+        QTest::newRow("CR line ends") << bytes(whole, "\r")
+                                      << QStringList{"riga 1: più lunga di un record (oltre 1798 caratteri); contiene ritorni a capo (CR) "
+                                                     "senza avanzamento di riga (LF)",
+                                                     noHeader, noTrailer};
+        QTest::newRow("CR and LF mixed") << bytes({header, first}, "\r") + bytes({other, trailer})
+                                         << QStringList{"riga 1: lunga 5396 caratteri invece di 1798; contiene ritorni a capo (CR) senza avanzamento di riga (LF)"};
+        QTest::newRow("a line cut at 310") << bytes({header, first.left(310), other, trailer}) << QStringList{"riga 2: lunga 310 caratteri invece di 1798"};
+        QTest::newRow("a line cut at 30") << bytes({header, first, other.left(30), trailer}) << QStringList{"riga 3: lunga 30 caratteri invece di 1798"};
+        QTest::newRow("a header cut before its quarter") << bytes({header.left(274), first, trailer}) << QStringList{"riga 1: lunga 274 caratteri invece di 1798"};
+        QTest::newRow("a line longer than any record") << bytes({header, first + QString(9000, QLatin1Char('X')), trailer})
+                                                       << QStringList{"riga 2: più lunga di un record (oltre 1798 caratteri)"};
+        QTest::newRow("no end date") << bytes(withEnd("        ")) << QStringList{endDate + "mancante"};
+        QTest::newRow("an end date of 2019") << bytes(withEnd("03042019")) << QStringList{endDate + "03042019 fuori dall'anno del file (2010)"};
+        QTest::newRow("an end date of 9999") << bytes(withEnd("03049999")) << QStringList{endDate + "03049999 fuori dall'anno del file (2010)"};
+        QTest::newRow("an end date that is none") << bytes(withEnd("31022010")) << QStringList{endDate + "non valida: «31022010»"};
+        QTest::newRow("an unknown record type") << bytes({header, QLatin1Char('7') + first.mid(1), trailer})
+                                                << QStringList{"riga 2: tipo di record sconosciuto «7» (attesi 0, 1, 2 o 9)"};
+        QTest::newRow("a header without quarter") << bytes({importfiles::header2010(year, QStringLiteral(" ")), first, trailer})
+                                                  << QStringList{"riga 1: testata senza un trimestre valido: « » (atteso da 1 a 4)"};
+        QTest::newRow("a header without year") << bytes({importfiles::header2010(QStringLiteral("20X0"), second), first, trailer})
+                                               << QStringList{"riga 1: testata senza un anno valido: «20X0»"};
+        QTest::newRow("headers of two years") << bytes({header, first, importfiles::header2010(QStringLiteral("2011"), second), trailer})
+                                              << QStringList{"riga 3: testata dell'anno 2011, mentre la prima testata è dell'anno 2010"};
+        QTest::newRow("no trailer") << bytes({header, first}) << QStringList{noTrailer};
+        QTest::newRow("no header") << bytes({first, trailer})
+                                   << QStringList{"riga 1: record prima della testata", "riga 2: coda prima della testata", noHeader};
+        QTest::newRow("an empty line inside") << bytes({header, first, QString(), trailer}) << QStringList{"riga 3: riga vuota"};
+        QTest::newRow("empty") << QByteArray() << QStringList{"il file è vuoto"};
+        QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n2\xff\xfe\r\n1")
+                                   << QStringList{"riga 1: lunga 4 caratteri invece di 1798", "riga 1: tipo di record sconosciuto «‰» (attesi 0, 1, 2 o 9)",
+                                                  "riga 2: lunga 1 carattere invece di 1798", "riga 2: tipo di record sconosciuto «U+001A» (attesi 0, 1, 2 o 9)",
+                                                  "riga 3: lunga 3 caratteri invece di 1798", "riga 3: record prima della testata",
+                                                  "riga 4: lunga 1 carattere invece di 1798", "riga 4: record prima della testata", noHeader, noTrailer};
     }
-    void aFileWithoutHeaderMergesNothing()
+    void aFileThatIsNotWholeStagesNothing()
     {
         QFETCH(QByteArray, content);
-        QFETCH(int, records);
+        QFETCH(QStringList, problems);
         QuarterlyImport import(appState());
-        QVERIFY(import.stage(writeFile({importfiles::header2010(QStringLiteral("2010"), QStringLiteral("1")),
-                                        importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("1"))}),
+        QVERIFY(import.stage(writeFile(importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("1"),
+                                                                {importfiles::intervention(QStringLiteral("ZZ0000001"), QStringLiteral("1"),
+                                                                                           {{52, "02022010"}, {60, "03022010"}})})),
                              Layout::Y2010));
-        QFile other(file());
-        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(content) == content.size());
-        other.close();
+        const QStringList staged = rowsOf(import.riga3(), InterventionFields);
+        QVERIFY(importfiles::write(file(), content));
+        QVERIFY(!import.stage(file(), Layout::Y2010));
+        QCOMPARE(problemTexts(import), problems);
+        QCOMPARE(Messages::shownTexts().size(), 1);
+        QVERIFY(Messages::shownTexts().constFirst().startsWith(QStringLiteral("Il file non è stato letto, nulla è stato acquisito")));
+        QCOMPARE(rowsOf(import.riga3(), InterventionFields), staged);
+        import.close();
+        QCOMPARE(rowsOf(appState().importDir(), QStringLiteral("riga3"), InterventionFields), staged);
+    }
+
+    // A file of nothing but faults lists the first thousand, and counts the rest.
+    void endlessFaultsAreCounted()
+    {
+        QVERIFY(importfiles::write(file(), QByteArray("X\n").repeated(1500)));
+        QuarterlyImport import(appState());
+        QVERIFY(!import.stage(file(), Layout::Y2010));
+        const QStringList problems = problemTexts(import);
+        QCOMPARE(problems.size(), 1001);
+        QCOMPARE(problems.constFirst(), QStringLiteral("riga 1: lunga 1 carattere invece di 1798"));
+        QCOMPARE(problems.constLast(), QStringLiteral("e altri 2002 problemi non elencati"));
+    }
+
+    // What the program's own files or an editor may hold does not stop the import: a byte-order mark,
+    // LF line ends, empty lines at the end, a start date left blank or not a date (staged blank).
+    void aFileStagesDespiteWhatDoesNotMatter_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("staged");   // the intervention's start date, municipality and serial
+        QTest::addColumn<QStringList>("problems");
+        using importfiles::bytes;
+        const QString header = importfiles::header2010(QStringLiteral("2010"), QStringLiteral("2"));
+        const QString trailer = importfiles::trailer2010(QStringLiteral("2010"), QStringLiteral("2"));
+        const auto with = [&](const importfiles::Placed &changes) {
+            return QStringList{header, importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3"), changes), trailer};
+        };
+        const QStringList forli = with({{140, QStringLiteral("FORLÌ")}});
+        QTest::newRow("a UTF-8 byte-order mark") << "\xEF\xBB\xBF" + QStringList(forli).join(QStringLiteral("\r\n")).toUtf8() + "\r\n"
+                                                 << "02042010|FORLÌ|AA0000001" << QStringList();
+        QTest::newRow("a mark before Windows-1252") << "\xEF\xBB\xBF" + bytes(forli) << "02042010|FORLÌ|AA0000001" << QStringList();
+        QTest::newRow("LF line ends") << bytes(forli, "\n") << "02042010|FORLÌ|AA0000001" << QStringList();
+        QTest::newRow("empty lines at the end") << bytes(forli) + "\r\n\n" << "02042010|FORLÌ|AA0000001" << QStringList();
+        QTest::newRow("no start date") << bytes(with({{52, "        "}})) << "|PESCARA|AA0000001"
+                                       << QStringList{"riga 2: data di inizio intervento mancante: l'intervento viene letto senza"};
+        QTest::newRow("a start date that is none") << bytes(with({{52, "3104201X"}})) << "|PESCARA|AA0000001"
+                                                   << QStringList{"riga 2: data di inizio intervento non valida: «3104201X»; l'intervento viene letto senza"};
+    }
+    void aFileStagesDespiteWhatDoesNotMatter()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, staged);
+        QFETCH(QStringList, problems);
+        QVERIFY(importfiles::write(file(), content));
+        QuarterlyImport import(appState());
         QVERIFY(import.stage(file(), Layout::Y2010));
-        QCOMPARE(QList<int>({import.staged().headers, import.staged().technicians, import.staged().interventions}),
-                 QList<int>({0, records, records}));
-        const QStringList before = registerRows();
-        QVERIFY(!import.merge().done);
-        QCOMPARE(Messages::shownTexts(), QStringList{YearMessage.arg(QString())});
-        QCOMPARE(registerRows(), before);
+        QCOMPARE(problemTexts(import), problems);
+        QCOMPARE(rowsOf(import.riga3(), {"Data_inizio", "Comune", "Matricola"}), QStringList{staged});
+        QCOMPARE(import.riga1().asString(QStringLiteral("Anno_rif")), QStringLiteral("2010"));
+        QVERIFY(import.merge().done);
+    }
+
+    // A file larger than any quarter's, or a device without end, is refused without being read whole.
+    void aFileBeyondAnyQuarterIsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a device without end") << QStringLiteral("/dev/zero");
+        QTest::newRow("a file of 360 MB") << QStringLiteral("sparse");
+        QTest::newRow("more lines than any quarter") << QStringLiteral("lines");
+    }
+    void aFileBeyondAnyQuarterIsRefused()
+    {
+        QFETCH(QString, path);
+        if (path == QLatin1String("sparse")) {
+            path = file();
+            QFile sparse(path);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(importer::MaximumLines * 1800 + 4));
+        } else if (path == QLatin1String("lines")) {
+            path = file();
+            QVERIFY(importfiles::write(path, QByteArray(importer::MaximumLines + 1, '\n')));
+        }
+        QuarterlyImport import(appState());
+        QVERIFY(!import.stage(path, Layout::Y2010));
+        QCOMPARE(problemTexts(import), QStringList{"il file è più grande di qualsiasi file trimestrale (oltre 200000 righe): non viene letto"});
+        QCOMPARE(Messages::shownTexts(), QStringList{"Il file non è stato letto, nulla è stato acquisito."});
     }
 
     // The merge finds what the registries hold, creates what they lack (once), skips what the year
@@ -240,6 +368,7 @@ private Q_SLOTS:
             intervention(QStringLiteral("RC0000002"), QStringLiteral("3"), noStart), // reuses the shop, model, technician
             intervention(QStringLiteral("OL0000003"), QStringLiteral("2"), unknownSeal),
             intervention(QStringLiteral("OL0000004"), QStringLiteral("2"), unknownSeal),
+            importfiles::trailer2010(QStringLiteral("2010"), QStringLiteral("2")),
         });
         QuarterlyImport import(appState());
         QVERIFY(import.stage(path, Layout::Y2010));
@@ -285,8 +414,9 @@ private Q_SLOTS:
 
     void aHeaderOfAnotherYearMergesNothing()
     {
-        const QString path = writeFile({importfiles::header2010(QStringLiteral("2009"), QStringLiteral("4")),
-                                        importfiles::intervention(QStringLiteral("OL0000009"), QStringLiteral("3"))});
+        const QString path = writeFile(importfiles::quarter2010(
+            QStringLiteral("2009"), QStringLiteral("4"),
+            {importfiles::intervention(QStringLiteral("OL0000009"), QStringLiteral("3"), {{52, "02102009"}, {60, "03102009"}})}));
         QuarterlyImport import(appState());
         QVERIFY(import.stage(path, Layout::Y2010));
         const QStringList before = registerRows();
@@ -295,16 +425,21 @@ private Q_SLOTS:
         QCOMPARE(registerRows(), before);
     }
 
-    // A date that is not one stops the merge on its row; corrected there, the next merge goes on.
+    // A date corrected in place into one that is not stops the merge on its row; corrected again, the
+    // next merge goes on.
     void aBadDateStopsTheMergeWhichThenGoesOn()
     {
         using importfiles::intervention;
-        const QString path = writeFile({importfiles::header2010(QStringLiteral("2010"), QStringLiteral("1")),
-                                        intervention(QStringLiteral("AA0000001"), QStringLiteral("3")),
-                                        intervention(QStringLiteral("AA0000002"), QStringLiteral("3"), {{60, "31022010"}}),
-                                        intervention(QStringLiteral("AA0000003"), QStringLiteral("3"))});
+        const QString path = writeFile(importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("1"),
+                                                                {intervention(QStringLiteral("AA0000001"), QStringLiteral("3")),
+                                                                 intervention(QStringLiteral("AA0000002"), QStringLiteral("3")),
+                                                                 intervention(QStringLiteral("AA0000003"), QStringLiteral("3"))}));
         QuarterlyImport import(appState());
         QVERIFY(import.stage(path, Layout::Y2010));
+        import.riga3().setRecNo(2);
+        import.riga3().edit();
+        import.riga3().setValue(QStringLiteral("Data_fine"), QStringLiteral("31022010"));
+        import.riga3().post();
         Merged merged = import.merge();
         QVERIFY(!merged.done);
         QCOMPARE(merged.added, 1);

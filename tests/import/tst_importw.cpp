@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -53,10 +54,10 @@ private:
 private Q_SLOTS:
     void aFileIsChosenStagedCorrectedAndImported()
     {
-        const QString path = writeFile({importfiles::header2010(QStringLiteral("2010"), QStringLiteral("2")),
-                                        importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3")),
+        const QStringList interventions{importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3")),
                                         importfiles::intervention(QStringLiteral("AA0000002"), QStringLiteral("1"),
-                                                                  {{69, "11111111111"}, {80, "BAR NUOVO"}, {60, "3104201X"}})});
+                                                                  {{69, "11111111111"}, {80, "BAR NUOVO"}, {60, "3104201X"}})};
+        const QString path = writeFile(importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("2"), interventions));
         QList<int> bar;
         int barEnd = 0;
         openWindow<Timportform>(importform, [&](Timportform &form) {
@@ -75,7 +76,25 @@ private Q_SLOTS:
             FileDialogs::setNextFileName(path);
             button(form, "SpeedButton4")->click();
             QCOMPARE(fileName->text(), QDir::toNativeSeparators(path));
+            auto *problems = form.findChild<QListWidget *>(QStringLiteral("ListBoxProblemi"));
+            QVERIFY(!problems->isVisible());
+
+            // The bad end date stops the file before anything is staged; the list names its line.
+            Messages::clear();
             button(form, "SpeedButton1")->click();
+            QCOMPARE(Messages::shownTexts(), QStringList{"Il file non è stato letto, nulla è stato acquisito: una riga non è un record "
+                                                         "valido del file trimestrale."});
+            QVERIFY(problems->isVisible());
+            QCOMPARE(problems->count(), 1);
+            QCOMPARE(problems->item(0)->text(), QStringLiteral("riga 3: data di fine intervento non valida: «3104201X»"));
+            QVERIFY(!importBar(form)->isVisible());
+            QCOMPARE(grid(form, "DBGrid3")->model()->rowCount(), 0);
+
+            QString mended = interventions.last();
+            mended.replace(59, 8, QStringLiteral("30042010"));
+            writeFile(importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("2"), {interventions.first(), mended}));
+            button(form, "SpeedButton1")->click();
+            QVERIFY(!problems->isVisible());
             QVERIFY(importBar(form)->isVisible());
             QCOMPARE(grid(form, "DBGrid1")->model()->rowCount(), 1);
             QCOMPARE(grid(form, "DBGrid2")->model()->rowCount(), 0);
@@ -84,7 +103,21 @@ private Q_SLOTS:
             // "Importa" and "Chiudi" on a 1366x768 screen.
             QVERIFY2(offScreen(form).isEmpty(), qPrintable(offScreen(form).join(QStringLiteral(", "))));
 
-            // The bad end date stops the merge on its row, where the user corrects it.
+            // A bad end date typed in the list stops the merge on its row, where the user corrects it.
+            DBGrid *interventions = grid(form, "DBGrid3");
+            const QModelIndex end = interventions->model()->index(1, 4);
+            const auto typeEnd = [&](const QString &date) {
+                interventions->setCurrentIndex(end);
+                interventions->edit(end);
+                auto *editor = qobject_cast<QLineEdit *>(interventions->indexWidget(end));
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, date);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_VERIFY(!interventions->indexWidget(end));
+            };
+            typeEnd(QStringLiteral("3104201X"));
+            interventions->setCurrentIndex(interventions->model()->index(0, 0));
             Messages::clear();
             auto *progress = form.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
             connect(progress, &QProgressBar::valueChanged, &form, [&bar, progress, &barEnd](int value) {
@@ -93,16 +126,8 @@ private Q_SLOTS:
             });
             button(form, "SpeedButton3")->click();
             QCOMPARE(Messages::shownTexts(), QStringList{"Data non valida nella riga 2: 3104201X"});
-            DBGrid *interventions = grid(form, "DBGrid3");
             QCOMPARE(interventions->currentIndex().row(), 1);
-            const QModelIndex end = interventions->model()->index(1, 4);
-            interventions->edit(end);
-            auto *editor = qobject_cast<QLineEdit *>(interventions->indexWidget(end));
-            QVERIFY(editor);
-            editor->selectAll();
-            QTest::keyClicks(editor, QStringLiteral("30042010"));
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(!interventions->indexWidget(end));
+            typeEnd(QStringLiteral("30042010"));
 
             Messages::clear();
             button(form, "SpeedButton3")->click();
@@ -122,22 +147,23 @@ private Q_SLOTS:
         QVERIFY(m_data->Tabesercizio->lookup(QStringLiteral("Piva"), {QStringLiteral("11111111111")}, QStringLiteral("Id_esercizio")).isValid());
     }
 
-    // The initial layout chosen for a file of the 2010 layout: no header, so nothing is imported.
+    // The initial layout chosen for a file of the 2010 layout: its header and trailer are not of that
+    // layout, so nothing is staged nor offered for import.
     void theLayoutChosenDecides()
     {
-        const QString path = writeFile({importfiles::header2010(QStringLiteral("2010"), QStringLiteral("2")),
-                                        importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3"))});
+        const QString path = writeFile(importfiles::quarter2010(QStringLiteral("2010"), QStringLiteral("2"),
+                                                                {importfiles::intervention(QStringLiteral("AA0000001"), QStringLiteral("3"))}));
         openWindow<Timportform>(importform, [&](Timportform &form) {
             form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1"))->button(0)->click();
             FileDialogs::setNextFileName(path);
             button(form, "SpeedButton4")->click();
             button(form, "SpeedButton1")->click();
             QCOMPARE(grid(form, "DBGrid1")->model()->rowCount(), 0);
-            button(form, "SpeedButton3")->click();
-            QCOMPARE(Messages::shownTexts(),
-                     QStringList{"Per acquisire i dati da un file è necessario che anno del programma (2010) sia = all\"anno delle "
-                                 "verifiche contenute nel file ().!!"});
-            QVERIFY(importBar(form)->isVisible());
+            auto *problems = form.findChild<QListWidget *>(QStringLiteral("ListBoxProblemi"));
+            QCOMPARE(problems->count(), 2);
+            QCOMPARE(problems->item(0)->text(), QStringLiteral("riga 1: testata senza il marcatore «0MFISC26» del formato scelto"));
+            QCOMPARE(problems->item(1)->text(), QStringLiteral("riga 3: coda senza il marcatore «9MFISC26» del formato scelto"));
+            QVERIFY(!importBar(form)->isVisible());
             button(form, "SpeedButton2")->click();
         });
         QCOMPARE(m_data->Tabmisurazioni->recordCount(), 1);

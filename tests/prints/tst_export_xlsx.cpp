@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "extraarchive.h"
 #include "filesizelimit.h"
+#include "data/engine/tablefiles.h"
 #include "prints/export_xlsx.h"
 
 #include <QDir>
@@ -28,10 +29,10 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-bool writeOldWorkbook(const QString &path)
+// The hidden files beside a target, and the target.
+QStringList folderEntries(const QString &folder)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("the workbook of yesterday") == 25;
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 } // namespace
@@ -137,35 +138,122 @@ private Q_SLOTS:
                  qPrintable(outcome.problem));
     }
 
+    // A disk full, or a kill, at several points of the writing: the workbook there stays as it was; a
+    // killed export's hidden file is removed by the next export to the same target.
     void aFullDiskOrAKillKeepsTheExistingFile_data()
     {
         QTest::addColumn<int>("atLimit");
+        QTest::addColumn<int>("limit");
         QTest::addColumn<int>("result");
-        QTest::newRow("full disk") << int(filesizelimit::AtLimit::WriteFails) << 1;
-        QTest::newRow("killed") << int(filesizelimit::AtLimit::ProcessKilled) << -1;
+        for (const int kilobytes : {1, 8, 32, 64, 128}) {
+            QTest::addRow("full disk at %d kB", kilobytes) << int(filesizelimit::AtLimit::WriteFails) << kilobytes * 1024 << 1;
+            QTest::addRow("killed at %d kB", kilobytes) << int(filesizelimit::AtLimit::ProcessKilled) << kilobytes * 1024 << -1;
+        }
     }
     void aFullDiskOrAKillKeepsTheExistingFile()
     {
         QFETCH(int, atLimit);
+        QFETCH(int, limit);
         QFETCH(int, result);
-        open(400); // a sheet of some 200 kB, packed into far less than the limit
+        open(400); // a sheet of some 200 kB, packed into far less
         const QString target = out("interventi_2021.xlsx");
-        QVERIFY(writeOldWorkbook(target));
+        dm->Tabmisurazioni->setFilterText(QStringLiteral("[esito]='1'"));
+        dm->Tabmisurazioni->setFiltered(true);
+        QVERIFY(exportWorkbook(*dm->Tabmisurazioni, target).written); // yesterday's, of fewer rows
+        dm->Tabmisurazioni->setFiltered(false);
+        const QByteArray yesterday = contentOf(target);
         const int child = filesizelimit::run(
-            64 * 1024,
+            rlim_t(limit),
             [&] {
                 const extraprints::ExportOutcome outcome = exportWorkbook(*dm->Tabmisurazioni, target);
                 return outcome.written ? 0 : outcome.problem.startsWith(QStringLiteral("Impossibile scrivere il file")) ? 1 : 2;
             },
             filesizelimit::AtLimit(atLimit));
         QCOMPARE(child, result);
-        QCOMPARE(contentOf(target), QByteArray("the workbook of yesterday"));
+        QCOMPARE(contentOf(target), yesterday);
+        const QStringList left = folderEntries(m_out->path());
         if (result == 1)
-            QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"interventi_2021.xlsx"});
+            QCOMPARE(left, QStringList{"interventi_2021.xlsx"});
+        else
+            QCOMPARE(left.size(), 2); // the killed export's hidden file
 
-        // Without the limit the same export replaces it.
+        // Without the limit the same export replaces it, and takes the killed one's file away.
         QVERIFY(exportWorkbook(*dm->Tabmisurazioni, target).written);
         QCOMPARE(readWorkbook(target).rows.size(), 405);
+        QCOMPARE(folderEntries(m_out->path()), QStringList{"interventi_2021.xlsx"});
+    }
+
+    // Only a workbook is replaced: whatever else is at the target stays as it is; an empty file holds
+    // nothing to lose. Another export's hidden file of another target is left alone.
+    void onlyAWorkbookIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // of the file at the target; "folder" for a folder
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("a text") << QByteArray("the notes of yesterday") << false;
+        QTest::newRow("a table") << QByteArray("table") << false;
+        QTest::newRow("a zip without a workbook") << QByteArray("PK\x03\x04 no workbook here PK\x05\x06") + QByteArray(18, '\0') << false;
+        QTest::newRow("a folder") << QByteArray("folder") << false;
+        QTest::newRow("an empty file") << QByteArray() << true;
+    }
+    void onlyAWorkbookIsReplaced()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, replaced);
+        const QString target = out("x.xlsx");
+        if (content == "folder") {
+            QVERIFY(QDir().mkpath(target));
+        } else if (content == "table") {
+            QVERIFY(QFile::copy(engine::tablefiles::filePath(appState().yearDir(), QStringLiteral("misurazioni2")), target));
+            content = contentOf(target);
+        } else {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        QFile other(out(".y.xlsx.AbCdEf"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const extraprints::ExportOutcome outcome = exportWorkbook(*dm->Tabmisurazioni, target);
+        QCOMPARE(outcome.written, replaced);
+        if (replaced) {
+            QCOMPARE(readWorkbook(target).rows.size(), 5);
+        } else {
+            QVERIFY2(outcome.problem.startsWith(QStringLiteral("Impossibile scrivere il file ") + QDir::toNativeSeparators(target)),
+                     qPrintable(outcome.problem));
+            if (content != "folder")
+                QCOMPARE(contentOf(target), content);
+        }
+        QVERIFY(QFile::exists(other.fileName()));
+    }
+
+    // The name a workbook gets, and the folders of the archive's tables, where none goes.
+    void workbookNamesAndTheArchiveFolders_data()
+    {
+        QTest::addColumn<QString>("path");   // under the archive when relative
+        QTest::addColumn<QString>("written"); // the workbook's name; empty when refused
+        QTest::newRow("no extension") << "export/x" << "export/x.xlsx";
+        QTest::newRow("in capitals") << "export/x.XLSX" << "export/x.XLSX";
+        QTest::newRow("another extension") << "export/x.xls" << "export/x.xls.xlsx";
+        QTest::newRow("the register") << "2021/misurazioni2.sqlite" << "";
+        QTest::newRow("the registries") << "dati/x.xlsx" << "";
+        QTest::newRow("the year by a detour") << "dati/../2021/x.xlsx" << "";
+        QTest::newRow("a template") << "vuoto/x.xlsx" << "";
+        QTest::newRow("the staging tables") << "importdb/x.xlsx" << "";
+        QTest::newRow("beside the configuration") << "x.xlsx" << "x.xlsx";
+    }
+    void workbookNamesAndTheArchiveFolders()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, written);
+        for (const char *folder : {"export", "importdb", "vuoto"})
+            QVERIFY(QDir(appState().DirBase).mkpath(QString::fromLatin1(folder)));
+        const QString full = extraprints::workbookPath(QDir(appState().DirBase).filePath(path));
+        const QString refusal = extraprints::archiveFolderRefusal(appState(), full);
+        if (written.isEmpty()) {
+            QVERIFY2(refusal.contains(QStringLiteral("contiene le tabelle dell'archivio")), qPrintable(refusal));
+        } else {
+            QCOMPARE(refusal, QString());
+            QCOMPARE(full, QDir(appState().DirBase).filePath(written));
+        }
     }
 
     void libreOfficeOpensTheWorkbook()

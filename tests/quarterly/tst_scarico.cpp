@@ -134,11 +134,11 @@ private Q_SLOTS:
             << "testata" << QVariantMap{{"soggetto_obbligato.PG_PF", ""}} << QStringList{}
             << QVariantMap{{"36", "2PE0417LA" + spaces(22) + "20101"}} << 1594 << QStringList{};
         QTest::newRow("intermediary, CAF 12")
-            << "testata" << QVariantMap{} << QStringList{"CNTFNC60A01H501X", "12", "2", "15/03/2010"}
-            << QVariantMap{{"271", "2010" "1" "CNTFNC60A01H501X" "12000" "2" "15032010"}} << 1798 << QStringList{};
+            << "testata" << QVariantMap{} << QStringList{"CNTFNC60A01H501R", "12", "2", "15/03/2010"}
+            << QVariantMap{{"271", "2010" "1" "CNTFNC60A01H501R" "12000" "2" "15032010"}} << 1798 << QStringList{};
         QTest::newRow("intermediary, no CAF, half a date")
-            << "testata" << QVariantMap{} << QStringList{"CNTFNC60A01H501X", "", "1", "15/03/    "}
-            << QVariantMap{{"276", "CNTFNC60A01H501X0000011503    " + spaces(1492) + "A"}} << 1798 << times(4, Commitment);
+            << "testata" << QVariantMap{} << QStringList{"CNTFNC60A01H501R", "", "1", "15/03/    "}
+            << QVariantMap{{"276", "CNTFNC60A01H501R0000011503    " + spaces(1492) + "A"}} << 1798 << times(4, Commitment);
         QTest::newRow("company name of 61 characters")
             << "testata" << QVariantMap{{"soggetto_obbligato.PG_denominazione", QString(61, QLatin1Char('X'))}} << QStringList{}
             << QVariantMap{{"67", QString(61, QLatin1Char('X')) + "PESCARA"}, {"1799", "A"}} << 1799 << QStringList{};
@@ -224,12 +224,12 @@ private Q_SLOTS:
         m_archive = std::make_unique<QuarterlyArchive>(QuarterlyArchive::Changes{{"soggetto_obbligato.PG_PF", "1"}});
         Scarico scarico(appState());
         scarico.select(3);
-        scarico.setIntermediary(Intermediary{QStringLiteral("CNTFNC60A01H501X"), QStringLiteral("123"), 1, QStringLiteral("01/07/2010")});
+        scarico.setIntermediary(Intermediary{QStringLiteral("CNTFNC60A01H501R"), QStringLiteral("123"), 1, QStringLiteral("01/07/2010")});
         const QString header = scarico.RigaTesta(scarico.linee_sogg()).text;
         const QString trailer = scarico.RigaCoda(scarico.linee_sogg()).text;
         QCOMPARE(header.left(8), QStringLiteral("0MIS0026"));
         QCOMPARE(trailer, QStringLiteral("9") + header.mid(1));
-        QCOMPARE(header.mid(270, 27), QStringLiteral("20103CNTFNC60A01H501X123001"));
+        QCOMPARE(header.mid(270, 27), QStringLiteral("20103CNTFNC60A01H501R123001"));
     }
 
     void oneAuthorisationGivesOneFileInTheOrderOfTheRecords()
@@ -329,8 +329,12 @@ private Q_SLOTS:
         appState().GestioneAnni = gestione;
         appState().abilitazione(year.toInt(), 3) = QStringLiteral("PE0417FA");
         QStringList reports;
+        Messages::clear();
         const Scarico::Outcome outcome = generate(true, &reports);
-        QVERIFY(outcome.written);
+        QCOMPARE(outcome.written, !files.isEmpty());
+        if (files.isEmpty())
+            QCOMPARE(Messages::shownTexts(), QStringList{"Nessun file è stato scritto: nessuna abilitazione del soggetto obbligato è "
+                                                         "valida nell'anno 2010."});
         QStringList written;
         for (const QString &file : outcome.files)
             written << QFileInfo(file).fileName();
@@ -485,7 +489,7 @@ private Q_SLOTS:
         QuarterlyArchive::addSecondAuthorisation(QStringLiteral("PE0417FA"));
         Scarico scarico(appState());
         scarico.select(1);
-        scarico.setIntermediary(Intermediary{QStringLiteral("CNTFNC60A01H501X"), QString(), 2, QStringLiteral("15/03/2010")});
+        scarico.setIntermediary(Intermediary{QStringLiteral("CNTFNC60A01H501R"), QString(), 2, QStringLiteral("15/03/2010")});
         QStringList texts;
         for (const Finding &finding : scarico.Controllo(true))
             texts << finding.text();

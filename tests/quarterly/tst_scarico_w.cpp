@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -46,6 +48,12 @@ void chooseIntermediary(QWidget &window, int index)
     Q_EMIT codes->activated(index);
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QMap<QString, QByteArray> filesIn(const QString &folder)
 {
     QMap<QString, QByteArray> files;
@@ -66,12 +74,16 @@ private:
     std::unique_ptr<QuarterlyArchive> m_archive;
     std::unique_ptr<Tdm> m_data;
     std::unique_ptr<QTemporaryDir> m_out;
+    std::unique_ptr<QTemporaryDir> m_settings;
 
     void setUp() override
     {
         Desktop::clear();
+        // What the window remembers for the user, in a folder of the test's own.
+        m_settings = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
         m_archive = std::make_unique<QuarterlyArchive>();
-        TestBase::addDataRows(QStringLiteral("INTERMEDIARIO"), {{{"Id", 1}, {"CF", "CNTFNC60A01H501X"}, {"NCAF", "123"}},
+        TestBase::addDataRows(QStringLiteral("INTERMEDIARIO"), {{{"Id", 1}, {"CF", "CNTFNC60A01H501R"}, {"NCAF", "123"}},
                                                               {{"Id", 2}, {"CF", "01847360060"}, {"NCAF", ""}}});
         m_out = std::make_unique<QTemporaryDir>();
     }
@@ -204,6 +216,82 @@ private Q_SLOTS:
                  two ? QStringList{} : QStringList{QStringLiteral("Avete inserito una sola abilitazione quindi dovete creare un solo file")});
     }
 
+    // The folder and prefix of the last file written are offered again; a file there is replaced only
+    // on Yes; a CAF number the header cannot hold keeps page 2; a run that writes no file says so.
+    void theWindowRemembersAndAsks()
+    {
+        openData();
+        const QString folder = QDir(m_out->path()).filePath(QStringLiteral("L'AQUILA"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("forlì12010.txt"));
+        const auto toGeneration = [&](Tscarico_Form &window) {
+            choose(window, "RadioGroup1", 0);
+            button(window, "SpeedButton4")->click();
+            choose(window, "RadioGroup4", 0);
+            button(window, "SpeedButton6")->click();
+        };
+        openWindow<Tscarico_Form>(scarico_Form, [&](Tscarico_Form &window) {
+            QVERIFY(QFileInfo(QDir::fromNativeSeparators(lineEdit(window, "Edit1")->text())).isDir());
+            QCOMPARE(lineEdit(window, "Edit2")->text(), QStringLiteral("nome_file"));
+            lineEdit(window, "Edit1")->setText(QDir::toNativeSeparators(folder));
+            lineEdit(window, "Edit2")->setText(QStringLiteral("forlì"));
+            choose(window, "RadioGroup1", 0);
+            button(window, "SpeedButton4")->click();
+            // A CAF number of six digits.
+            choose(window, "RadioGroup4", 1);
+            chooseIntermediary(window, 0);
+            lineEdit(window, "Edit3")->setText(QStringLiteral("123456"));
+            choose(window, "RadioGroup3", 0);
+            typeInto(window.findChild<DateField *>(QStringLiteral("DateEdit1"))->edit(), QStringLiteral("01042010"));
+            button(window, "SpeedButton6")->click();
+            QCOMPARE(page(window), int(Tscarico_Form::IntermediaryPage));
+            QCOMPARE(window.focusWidget(), lineEdit(window, "Edit3"));
+            choose(window, "RadioGroup4", 0);
+            button(window, "SpeedButton6")->click();
+            button(window, "SpeedButton1")->click();
+        });
+        QCOMPARE(Messages::shownTexts(), (QStringList{"Il numero di iscrizione al C.A.F. «123456» non è valido: sono ammesse al più cinque cifre.",
+                                                      "Eseguito"}));
+        const QByteArray first = contentOf(file);
+        QVERIFY(first.startsWith("0MIS0026"));
+
+        Messages::clear();
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write("earlier\r\n") == 9);
+        written.close();
+        Messages::setNextAnswer(false);
+        openWindow<Tscarico_Form>(scarico_Form, [&](Tscarico_Form &window) {
+            QCOMPARE(lineEdit(window, "Edit1")->text(), QDir::toNativeSeparators(folder));
+            QCOMPARE(lineEdit(window, "Edit2")->text(), QStringLiteral("forlì"));
+            toGeneration(window);
+            button(window, "SpeedButton1")->click();
+            QVERIFY(window.isVisible());
+            QCOMPARE(contentOf(file), QByteArray("earlier\r\n"));
+            Messages::setNextAnswer(true);
+            button(window, "SpeedButton1")->click();
+        });
+        const QString asked = QStringLiteral("Il file %1 esiste già. Sostituirlo?").arg(QDir::toNativeSeparators(file));
+        QCOMPARE(Messages::shownTexts(), (QStringList{asked, asked, "Eseguito"}));
+        QCOMPARE(contentOf(file), first);
+
+        // Two authorisations, neither valid in the year: no file, and the window says so and stays.
+        Messages::clear();
+        QuarterlyArchive::addSecondAuthorisation(QStringLiteral("PE0417FA"));
+        appState().GestioneAnni = QStringLiteral("SI");
+        appState().abilitazione(2009, 1) = QStringLiteral("PE0417FA");
+        openWindow<Tscarico_Form>(scarico_Form, [&](Tscarico_Form &window) {
+            toGeneration(window);
+            button(window, "SpeedButton1")->click();
+            QVERIFY(window.isVisible());
+            button(window, "SpeedButton11")->click();
+            button(window, "SpeedButton7")->click();
+            button(window, "SpeedButton5")->click();
+        });
+        QCOMPARE(Messages::shownTexts(), QStringList{"Nessun file è stato scritto: nessuna abilitazione del soggetto obbligato è valida "
+                                                     "nell'anno 2010."});
+        QCOMPARE(Desktop::shownFolders(), (QStringList{folder, folder}));
+    }
+
     void theWindowWritesWhatTheCommandWrites()
     {
         QuarterlyArchive::addSecondAuthorisation(QStringLiteral("PE0417FA"));
@@ -235,13 +323,13 @@ private Q_SLOTS:
         const Run run = runCli({QStringLiteral("scarico"), QStringLiteral("--config"), configFile, QStringLiteral("--anno"),
                                 QStringLiteral("2010"), QStringLiteral("--trimestre"), QStringLiteral("1"), QStringLiteral("--cartella"),
                                 commandFolder, QStringLiteral("--prefisso"), QStringLiteral("trim"), QStringLiteral("--intermediario"),
-                                QStringLiteral("CNTFNC60A01H501X"), QStringLiteral("--ncaf"), QStringLiteral("45"),
+                                QStringLiteral("CNTFNC60A01H501R"), QStringLiteral("--ncaf"), QStringLiteral("45"),
                                 QStringLiteral("--predisposta"), QStringLiteral("1"), QStringLiteral("--data-impegno"),
                                 QStringLiteral("01/04/2010")});
         QCOMPARE(run.exitCode, 0);
         const QMap<QString, QByteArray> written = filesIn(windowFolder);
         QCOMPARE(written.keys(), (QStringList{"trimPE0417FA.txt", "trimPE0417LA.txt"}));
-        QCOMPARE(written.value(QStringLiteral("trimPE0417LA.txt")).mid(275, 30), QByteArray("CNTFNC60A01H501X45000101042010"));
+        QCOMPARE(written.value(QStringLiteral("trimPE0417LA.txt")).mid(275, 30), QByteArray("CNTFNC60A01H501R45000101042010"));
         QCOMPARE(filesIn(commandFolder), written);
     }
 

@@ -367,32 +367,42 @@ private Q_SLOTS:
                             {current + QStringLiteral(": PIZZERIA FORLÌ OLIVETTI BIANCHI LUCA CD0002 01/01/2010"), "RIGA OL1234567"}}));
     }
 
-    void aBrokenUserTemplateIsSkippedSilently_data()
+    // A layout that cannot be loaded is named with its reason when chosen and when printed, instead of
+    // the request to choose one; the other layouts print as before.
+    void aBrokenUserTemplateIsNamedWithItsReason_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("a damaged file") << QByteArray("{\"format\": \"sigillo-frf\", \"version\": 1, \"bands\": [{\"kind\": ");
-        QTest::newRow("an empty file") << QByteArray();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a damaged file") << QByteArray("{\"format\": \"sigillo-frf\", \"version\": 1, \"bands\": [{\"kind\": ")
+                                        << "non è un modello di stampa del programma o è danneggiato";
+        QTest::newRow("an empty file") << QByteArray() << "non è un modello di stampa del programma o è danneggiato";
+        QTest::newRow("of a later version") << QByteArray("{\"format\": \"sigillo-frf\", \"version\": 99}")
+                                            << "è stato salvato da una versione più recente del programma";
     }
-    void aBrokenUserTemplateIsSkippedSilently()
+    void aBrokenUserTemplateIsNamedWithItsReason()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         writeUserTemplate(QStringLiteral("buono.frf"));
         QFile broken(frf().filePath(QStringLiteral("rotto.frf")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(content);
         broken.close();
+        const QString named = QStringLiteral("Il modello di stampa %1 %2.").arg(QDir::toNativeSeparators(broken.fileName()), reason);
         openWindow<TMisurazioniForm>(MisurazioniForm, [&](TMisurazioniForm &window) {
             QComboBox *list = combo(window, "ComboBox6");
             QCOMPARE(list->count(), 2);
-            // Whatever order the folder gives, the broken one leaves nothing to print, and says nothing.
+            // Whatever order the folder gives, the broken one is named when chosen and leaves nothing to print.
+            Messages::clear();
             for (const QString &name : {QStringLiteral("buono.frf"), QStringLiteral("rotto.frf"), QStringLiteral("buono.frf")}) {
                 choose(list, name);
-                QVERIFY(Messages::shown().isEmpty());
                 if (name == QLatin1String("rotto.frf")) {
+                    QCOMPARE(Messages::shown(), (QList<ShownMessage>{{MessageKind::Warning, named}}));
                     button(window, "SpeedButton27")->click();
-                    QCOMPARE(Messages::shown(), (QList<ShownMessage>{{MessageKind::Plain, NoUserTemplate}}));
+                    QCOMPARE(Messages::shown(), (QList<ShownMessage>{{MessageKind::Warning, named}, {MessageKind::Plain, named}}));
                     Messages::clear();
                 } else {
+                    QVERIFY(Messages::shown().isEmpty());
                     const QList<QStringList> pages =
                         printThroughPreview(button(window, "SpeedButton27"), pdfPath(QStringLiteral("buono")), QStringLiteral("stampa-buono"));
                     QVERIFY(pages.value(0).value(0).startsWith(QStringLiteral("buono.frf:")));

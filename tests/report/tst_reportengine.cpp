@@ -254,12 +254,16 @@ private Q_SLOTS:
     void aFullDiskLeavesTheOldFileWhole_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("PDF") << QStringLiteral("pdf");
-        QTest::newRow("template") << QStringLiteral("frf");
+        QTest::addColumn<int>("room"); // bytes the disk takes beyond the old file's
+        for (const int room : {0, 1, 200, 2000}) {
+            QTest::addRow("PDF, %d bytes", room) << QStringLiteral("pdf") << room;
+            QTest::addRow("template, %d bytes", room) << QStringLiteral("frf") << room;
+        }
     }
     void aFullDiskLeavesTheOldFileWhole()
     {
         QFETCH(QString, what);
+        QFETCH(int, room);
         openModels(30);
         const TableDataSet models(*m_models);
         Report report(countedLayout());
@@ -268,12 +272,13 @@ private Q_SLOTS:
         const QString path = QDir(folder.path()).filePath(QStringLiteral("stampa.") + what);
         const QByteArray old("il file di prima\n");
         QVERIFY(saveWholeFile(path, old));
-        // 1: the write was reported as failed with its reason.
-        const int reported = filesizelimit::run(rlim_t(old.size() + 200), [&] {
+        // 1: the write was reported as failed, naming the file and the full disk.
+        const int reported = filesizelimit::run(rlim_t(old.size() + room), [&] {
             QString error;
             const bool written = what == QLatin1String("pdf") ? report.prepare().writePdf(path, &error)
                                                                : saveTemplate(report.layout(), path, &error);
-            return !written && error.contains(QDir::toNativeSeparators(path)) ? 1 : 0;
+            return !written && error.contains(QDir::toNativeSeparators(path)) && error.endsWith(QStringLiteral(": il disco è pieno")) ? 1
+                                                                                                                                 : 0;
         });
         QCOMPARE(reported, 1);
         QFile file(path);
